@@ -1,0 +1,100 @@
+#include "Engine/Render/GL/GLProgram.h"
+
+#include <vector>
+
+namespace
+{
+	GLuint Compile(GLenum Type, const char* Source, std::string& Error)
+	{
+		const GLuint Shader = glCreateShader(Type);
+		const char* Parts[2] = { "#version 330 core\n", Source };
+		glShaderSource(Shader, 2, Parts, nullptr);
+		glCompileShader(Shader);
+		GLint Ok = GL_FALSE;
+		glGetShaderiv(Shader, GL_COMPILE_STATUS, &Ok);
+		if (!Ok)
+		{
+			GLint Len = 0;
+			glGetShaderiv(Shader, GL_INFO_LOG_LENGTH, &Len);
+			std::vector<char> Log(size_t(Len > 1 ? Len : 1));
+			glGetShaderInfoLog(Shader, GLsizei(Log.size()), nullptr, Log.data());
+			Error += Type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ";
+			Error += Log.data();
+			glDeleteShader(Shader);
+			return 0;
+		}
+		return Shader;
+	}
+}
+
+FGLProgram::~FGLProgram()
+{
+	Release();
+}
+
+void FGLProgram::Release()
+{
+	if (Program)
+	{
+		glDeleteProgram(Program);
+		Program = 0;
+	}
+}
+
+bool FGLProgram::Build(const char* Name, const char* VertexSource, const char* FragmentSource)
+{
+	Release();
+	Error.clear();
+	const GLuint Vs = Compile(GL_VERTEX_SHADER, VertexSource, Error);
+	const GLuint Fs = Compile(GL_FRAGMENT_SHADER, FragmentSource, Error);
+	if (!Vs || !Fs)
+	{
+		if (Vs)
+		{
+			glDeleteShader(Vs);
+		}
+		if (Fs)
+		{
+			glDeleteShader(Fs);
+		}
+		Error = std::string(Name) + ": " + Error;
+		return false;
+	}
+	Program = glCreateProgram();
+	glAttachShader(Program, Vs);
+	glAttachShader(Program, Fs);
+	glLinkProgram(Program);
+	glDeleteShader(Vs);
+	glDeleteShader(Fs);
+	GLint Ok = GL_FALSE;
+	glGetProgramiv(Program, GL_LINK_STATUS, &Ok);
+	if (!Ok)
+	{
+		GLint Len = 0;
+		glGetProgramiv(Program, GL_INFO_LOG_LENGTH, &Len);
+		std::vector<char> Log(size_t(Len > 1 ? Len : 1));
+		glGetProgramInfoLog(Program, GLsizei(Log.size()), nullptr, Log.data());
+		Error = std::string(Name) + ": link: " + Log.data();
+		Release();
+		return false;
+	}
+	return true;
+}
+
+GLenum DrainGLErrors()
+{
+	GLenum First = GL_NO_ERROR;
+	for (int i = 0; i < 32; ++i)
+	{
+		const GLenum E = glGetError();
+		if (E == GL_NO_ERROR)
+		{
+			break;
+		}
+		if (First == GL_NO_ERROR)
+		{
+			First = E;
+		}
+	}
+	return First;
+}

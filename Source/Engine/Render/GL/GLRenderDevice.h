@@ -1,0 +1,59 @@
+#pragma once
+
+// One frame's GL work on the current context: the scene and the interface go
+// into an 8-bit colour target of the drawable's size (the frame a screenshot
+// reads), which is then copied to the window.
+
+#include "Engine/Render/CanvasBatch.h"
+#include "Engine/Render/GL/GLCanvasPass.h"
+#include "Engine/Render/GL/GLScenePass.h"
+#include "Engine/Render/GlyphAtlas.h"
+
+#include <string>
+#include <vector>
+
+struct FGLDeviceInfo
+{
+	std::string Version;
+	std::string Renderer;
+	bool bReversedZ = false;
+};
+
+class FGLRenderDevice
+{
+public:
+	~FGLRenderDevice();
+	// Needs a current GL 3.3 core context. bAllowReversedZ false forces the
+	// conventional depth range even where clip control exists.
+	bool Init(std::string& OutError, bool bAllowReversedZ = true);
+	void Release();
+	const FGLDeviceInfo& GetInfo() const { return Info; }
+
+	FGLScenePass& GetScene() { return Scene; }
+	FCanvasBatch& GetCanvas() { return Canvas; }
+	FGlyphAtlas& GetAtlas() { return Atlas; }
+
+	// Sizes the frame target and starts the canvas batch.
+	void BeginFrame(int32_t Width, int32_t Height);
+	void DrawScene();  // the scene pass as filled by the caller
+	void DrawCanvas(); // the canvas batch over it
+	// The finished frame as RGBA rows top to bottom (opaque).
+	bool ReadFrame(std::vector<uint8_t>& OutRgba, int32_t& OutWidth, int32_t& OutHeight);
+	// Copies the frame to the default framebuffer of DrawableW x DrawableH.
+	void Present(int32_t DrawableW, int32_t DrawableH);
+
+	int32_t GetCanvasDrawCalls() const { return CanvasDrawCalls; }
+
+private:
+	void EnsureTarget(int32_t Width, int32_t Height);
+
+	FGLDeviceInfo Info;
+	FGlyphAtlas Atlas;
+	FCanvasBatch Canvas;
+	FGLScenePass Scene;
+	FGLCanvasPass CanvasPass;
+	GLuint Fbo = 0, ColorTexture = 0, DepthBuffer = 0;
+	int32_t TargetW = 0, TargetH = 0;
+	int32_t CanvasDrawCalls = 0;
+	bool bInitialised = false;
+};

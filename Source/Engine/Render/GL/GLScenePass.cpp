@@ -1,0 +1,1087 @@
+#include "Engine/Render/GL/GLScenePass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+	// Shared by the scene and sky: exposure, a gentle filmic curve, the
+	// vignette, and the sRGB encoding of the 8-bit target.
+	const char* const FinishGlsl = R"(
+uniform float uVignette;
+uniform vec2 uViewSize;
+uniform float uExposure;
+vec3 Tonemap(vec3 c)
+{
+	c *= uExposure;
+	// Narkowicz's fit of the ACES curve.
+	return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+}
+vec4 Finish(vec3 linear)
+{
+	vec2 q = gl_FragCoord.xy / uViewSize - 0.5;
+	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
+	vec3 c = Tonemap(linear) * (1.0 - uVignette * r2);
+	vec3 lo = c * 12.92;
+	vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
+	return vec4(mix(lo, hi, step(vec3(0.0031308), c)), 1.0);
+}
+)";
+
+	const char* const SceneVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aInst0;
+layout(location = 4) in vec4 aInst1;
+layout(location = 5) in vec4 aInst2;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uShadowMat;
+uniform float uShadowOffset;
+out vec3 vNormal;
+out vec3 vColor;
+out vec3 vShadow;
+void main()
+{
+	vec4 p = vec4(aPos, 1.0);
+	vec3 local = vec3(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p));
+	// Normals through the inverse transpose of rotation * scale: divide by
+	// the squared axis scales, then apply the same matrix.
+	vec3 s2 = aInst0.xyz * aInst0.xyz + aInst1.xyz * aInst1.xyz + aInst2.xyz * aInst2.xyz;
+	vec3 nl = aNormal.xyz / max(s2, vec3(1e-20));
+	vec3 ni = vec3(dot(aInst0.xyz, nl), dot(aInst1.xyz, nl), dot(aInst2.xyz, nl));
+	vec3 n = normalize(uNormalMat * ni);
+	vec4 rel = uModel * vec4(local, 1.0);
+	gl_Position = uViewProj * rel;
+	vNormal = n;
+	vec3 c = aColor.rgb;
+	vColor = mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+	vShadow = (uShadowMat * vec4(rel.xyz + n * uShadowOffset, 1.0)).xyz;
+}
+)";
+
+	const char* const SceneFs = R"(
+in vec3 vNormal;
+in vec3 vColor;
+in vec3 vShadow;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadow;
+out vec4 oColor;
+vec4 Finish(vec3 linear);
+void main()
+{
+	vec3 n = normalize(vNormal);
+	float ndl = max(dot(n, uToSun), 0.0);
+	float lit = 1.0;
+	if (uShadow != 0 && ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
+	{
+		lit = texture(uShadowMap, vShadow);
+	}
+	vec3 ambient = mix(uGroundColor, uSkyColor, n.z * 0.5 + 0.5);
+	oColor = Finish(vColor * (uSunColor * (ndl * lit) + ambient));
+}
+)";
+
+	const char* const ShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aInst0;
+layout(location = 4) in vec4 aInst1;
+layout(location = 5) in vec4 aInst2;
+uniform mat4 uMvp;
+void main()
+{
+	vec4 p = vec4(aPos, 1.0);
+	gl_Position = uMvp * vec4(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p), 1.0);
+}
+)";
+	const char* const ShadowFs = R"(
+void main() {}
+)";
+
+	const char* const SkyVs = R"(
+out vec2 vNdc;
+void main()
+{
+	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+	vNdc = p;
+	gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+	const char* const SkyFs = R"(
+in vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uTanX;
+uniform float uTanY;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 oColor;
+vec4 Finish(vec3 linear);
+void main()
+{
+	vec3 d = normalize(uForward + uRight * (vNdc.x * uTanX) + uUp * (vNdc.y * uTanY));
+	float e = d.z;
+	vec3 sky = e >= 0.0 ? mix(uHorizon, uZenith, pow(e, 0.55)) : mix(uHorizon, uGround, min(-e * 6.0, 1.0));
+	float s = max(dot(d, uToSun), 0.0);
+	sky += uSunColor * (pow(s, 900.0) * 8.0 + pow(s, 12.0) * 0.12);
+	oColor = Finish(sky);
+}
+)";
+
+	std::string WithFinish(const char* Body)
+	{
+		return std::string(FinishGlsl) + Body;
+	}
+
+	uint64_t Mix(uint64_t H, uint64_t V)
+	{
+		H ^= V + 0x9e3779b97f4a7c15ull + (H << 6) + (H >> 2);
+		return H;
+	}
+	uint64_t MixDouble(uint64_t H, double D)
+	{
+		uint64_t Bits;
+		std::memcpy(&Bits, &D, sizeof(Bits));
+		return Mix(H, Bits);
+	}
+
+	// Axis-aligned bounds of a local box under an affine transform.
+	void TransformBox(const float (*Rows)[4], const float Min[3], const float Max[3], float OutMin[3], float OutMax[3])
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			float C = Rows[r][3], E = 0.f;
+			for (int k = 0; k < 3; ++k)
+			{
+				const float Centre = (Min[k] + Max[k]) * 0.5f, Half = (Max[k] - Min[k]) * 0.5f;
+				C += Rows[r][k] * Centre;
+				E += std::fabs(Rows[r][k]) * Half;
+			}
+			OutMin[r] = C - E;
+			OutMax[r] = C + E;
+		}
+	}
+	void TransformBoxD(const double (*Rows)[4], const double* Eye, const float Min[3], const float Max[3], float OutMin[3],
+		float OutMax[3])
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			double C = Rows[r][3] - Eye[r], E = 0.0;
+			for (int k = 0; k < 3; ++k)
+			{
+				const double Centre = (double(Min[k]) + double(Max[k])) * 0.5, Half = (double(Max[k]) - double(Min[k])) * 0.5;
+				C += Rows[r][k] * Centre;
+				E += std::fabs(Rows[r][k]) * Half;
+			}
+			OutMin[r] = float(C - E);
+			OutMax[r] = float(C + E);
+		}
+	}
+
+	FVec3f Normalized(FVec3f V)
+	{
+		const float L = std::sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z);
+		if (L > 0.f)
+		{
+			V.X /= L;
+			V.Y /= L;
+			V.Z /= L;
+		}
+		return V;
+	}
+	FVec3f Cross(const FVec3f& A, const FVec3f& B)
+	{
+		return { A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X };
+	}
+	float Dot(const FVec3f& A, const FVec3f& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+}
+
+FGLScenePass::~FGLScenePass()
+{
+	Release();
+}
+
+void FGLScenePass::Release()
+{
+	for (int32_t i = 0; i < int32_t(Sets.size()); ++i)
+	{
+		DestroyInstanceSet(i);
+	}
+	for (int32_t i = 0; i < int32_t(Meshes.size()); ++i)
+	{
+		DestroyMesh(i);
+	}
+	Sets.clear();
+	Meshes.clear();
+	if (EmptyVao)
+	{
+		glDeleteVertexArrays(1, &EmptyVao);
+		EmptyVao = 0;
+	}
+	if (ShadowFbo)
+	{
+		glDeleteFramebuffers(1, &ShadowFbo);
+		glDeleteTextures(1, &ShadowTexture);
+		ShadowFbo = ShadowTexture = 0;
+	}
+	SceneProgram.Release();
+	ShadowProgram.Release();
+	SkyProgram.Release();
+}
+
+bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
+{
+	DepthMode = bReversedZ ? EDepthMode::Reversed : EDepthMode::Conventional;
+	const std::string SceneFsFull = WithFinish(SceneFs);
+	const std::string SkyFsFull = WithFinish(SkyFs);
+	if (!SceneProgram.Build("scene", SceneVs, SceneFsFull.c_str()))
+	{
+		OutError = SceneProgram.GetError();
+		return false;
+	}
+	if (!ShadowProgram.Build("shadow", ShadowVs, ShadowFs))
+	{
+		OutError = ShadowProgram.GetError();
+		return false;
+	}
+	if (!SkyProgram.Build("sky", SkyVs, SkyFsFull.c_str()))
+	{
+		OutError = SkyProgram.GetError();
+		return false;
+	}
+	const GLuint S = SceneProgram.Get();
+	SceneLoc.ViewProj = glGetUniformLocation(S, "uViewProj");
+	SceneLoc.Model = glGetUniformLocation(S, "uModel");
+	SceneLoc.NormalMat = glGetUniformLocation(S, "uNormalMat");
+	SceneLoc.ShadowMat = glGetUniformLocation(S, "uShadowMat");
+	SceneLoc.ShadowOffset = glGetUniformLocation(S, "uShadowOffset");
+	SceneLoc.ToSun = glGetUniformLocation(S, "uToSun");
+	SceneLoc.SunColor = glGetUniformLocation(S, "uSunColor");
+	SceneLoc.SkyColor = glGetUniformLocation(S, "uSkyColor");
+	SceneLoc.GroundColor = glGetUniformLocation(S, "uGroundColor");
+	SceneLoc.ShadowMap = glGetUniformLocation(S, "uShadowMap");
+	SceneLoc.bShadow = glGetUniformLocation(S, "uShadow");
+	SceneLoc.Vignette = glGetUniformLocation(S, "uVignette");
+	SceneLoc.ViewSize = glGetUniformLocation(S, "uViewSize");
+	SceneLoc.Exposure = glGetUniformLocation(S, "uExposure");
+	ShadowLoc.Mvp = ShadowProgram.Uniform("uMvp");
+	const GLuint K = SkyProgram.Get();
+	SkyLoc.Forward = glGetUniformLocation(K, "uForward");
+	SkyLoc.Right = glGetUniformLocation(K, "uRight");
+	SkyLoc.Up = glGetUniformLocation(K, "uUp");
+	SkyLoc.TanX = glGetUniformLocation(K, "uTanX");
+	SkyLoc.TanY = glGetUniformLocation(K, "uTanY");
+	SkyLoc.ToSun = glGetUniformLocation(K, "uToSun");
+	SkyLoc.SunColor = glGetUniformLocation(K, "uSunColor");
+	SkyLoc.Zenith = glGetUniformLocation(K, "uZenith");
+	SkyLoc.Horizon = glGetUniformLocation(K, "uHorizon");
+	SkyLoc.Ground = glGetUniformLocation(K, "uGround");
+	SkyLoc.Vignette = glGetUniformLocation(K, "uVignette");
+	SkyLoc.ViewSize = glGetUniformLocation(K, "uViewSize");
+	SkyLoc.Exposure = glGetUniformLocation(K, "uExposure");
+
+	glGenVertexArrays(1, &EmptyVao);
+
+	glGenTextures(1, &ShadowTexture);
+	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glGenFramebuffers(1, &ShadowFbo);
+	glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowTexture, 0);
+	glDrawBuffer(GL_NONE);
+	glReadBuffer(GL_NONE);
+	const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	if (!bComplete)
+	{
+		OutError = "the shadow map framebuffer is incomplete";
+		return false;
+	}
+	const GLenum Err = DrainGLErrors();
+	if (Err != GL_NO_ERROR)
+	{
+		OutError = "GL error " + std::to_string(Err) + " while creating the scene resources";
+		return false;
+	}
+	return true;
+}
+
+int32_t FGLScenePass::CreateMesh()
+{
+	int32_t Id = -1;
+	for (int32_t i = 0; i < int32_t(Meshes.size()); ++i)
+	{
+		if (!Meshes[size_t(i)].bUsed)
+		{
+			Id = i;
+			break;
+		}
+	}
+	if (Id < 0)
+	{
+		Id = int32_t(Meshes.size());
+		Meshes.emplace_back();
+	}
+	FMesh& M = Meshes[size_t(Id)];
+	M = FMesh();
+	M.bUsed = true;
+	glGenVertexArrays(1, &M.Vao);
+	glGenBuffers(1, &M.Vbo);
+	glGenBuffers(1, &M.Ibo);
+	glBindVertexArray(M.Vao);
+	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
+	glEnableVertexAttribArray(1);
+	glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glEnableVertexAttribArray(2);
+	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+	glBindVertexArray(0);
+	return Id;
+}
+
+void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
+	uint32_t IndexCount)
+{
+	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed)
+	{
+		return;
+	}
+	FMesh& M = Meshes[size_t(Id)];
+	// Indices that point past the vertices are dropped with their triangle.
+	std::vector<uint32_t> Checked;
+	const uint32_t* Use = Indices;
+	uint32_t UseCount = IndexCount - IndexCount % 3;
+	for (uint32_t i = 0; i < UseCount; ++i)
+	{
+		if (Indices[i] >= VertexCount)
+		{
+			Checked.reserve(UseCount);
+			for (uint32_t t = 0; t + 2 < UseCount; t += 3)
+			{
+				if (Indices[t] < VertexCount && Indices[t + 1] < VertexCount && Indices[t + 2] < VertexCount)
+				{
+					Checked.insert(Checked.end(), Indices + t, Indices + t + 3);
+				}
+			}
+			Use = Checked.data();
+			UseCount = uint32_t(Checked.size());
+			break;
+		}
+	}
+	M.bHasBounds = VertexCount > 0;
+	for (int k = 0; k < 3; ++k)
+	{
+		M.Min[k] = VertexCount ? Vertices[0].Position[k] : 0.f;
+		M.Max[k] = M.Min[k];
+	}
+	for (uint32_t v = 1; v < VertexCount; ++v)
+	{
+		for (int k = 0; k < 3; ++k)
+		{
+			M.Min[k] = std::min(M.Min[k], Vertices[v].Position[k]);
+			M.Max[k] = std::max(M.Max[k], Vertices[v].Position[k]);
+		}
+	}
+	glBindVertexArray(0);
+	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
+	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(VertexCount) * sizeof(FSceneVertex)), Vertices, GL_STATIC_DRAW);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(UseCount) * sizeof(uint32_t)), Use, GL_STATIC_DRAW);
+	M.IndexCount = UseCount;
+	++M.Revision;
+	// The instance sets of this mesh keep their clusters in the mesh's local
+	// bounds; a new shape needs new cluster bounds, which the next upload of
+	// instances computes. Mark them stale by revision.
+	for (FInstanceSet& S : Sets)
+	{
+		if (S.bUsed && S.Mesh == Id)
+		{
+			S.Clusters.clear();
+			++S.Revision;
+		}
+	}
+}
+
+void FGLScenePass::DestroyMesh(int32_t Id)
+{
+	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed)
+	{
+		return;
+	}
+	FMesh& M = Meshes[size_t(Id)];
+	glDeleteVertexArrays(1, &M.Vao);
+	glDeleteBuffers(1, &M.Vbo);
+	glDeleteBuffers(1, &M.Ibo);
+	M = FMesh();
+}
+
+uint32_t FGLScenePass::GetMeshTriangles(int32_t Id) const
+{
+	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed)
+	{
+		return 0;
+	}
+	return Meshes[size_t(Id)].IndexCount / 3;
+}
+
+int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
+{
+	if (MeshId < 0 || MeshId >= int32_t(Meshes.size()) || !Meshes[size_t(MeshId)].bUsed)
+	{
+		return -1;
+	}
+	int32_t Id = -1;
+	for (int32_t i = 0; i < int32_t(Sets.size()); ++i)
+	{
+		if (!Sets[size_t(i)].bUsed)
+		{
+			Id = i;
+			break;
+		}
+	}
+	if (Id < 0)
+	{
+		Id = int32_t(Sets.size());
+		Sets.emplace_back();
+	}
+	FInstanceSet& S = Sets[size_t(Id)];
+	S = FInstanceSet();
+	S.bUsed = true;
+	S.Mesh = MeshId;
+	const FMesh& M = Meshes[size_t(MeshId)];
+	glGenVertexArrays(1, &S.Vao);
+	glGenBuffers(1, &S.Vbo);
+	glBindVertexArray(S.Vao);
+	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
+	glEnableVertexAttribArray(1);
+	glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glEnableVertexAttribArray(2);
+	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
+	for (GLuint a = 3; a <= 5; ++a)
+	{
+		glEnableVertexAttribArray(a);
+		glVertexAttribDivisor(a, 1);
+	}
+	BindInstanceAttributes(S, 0);
+	glBindVertexArray(0);
+	return Id;
+}
+
+void FGLScenePass::BindInstanceAttributes(const FInstanceSet& S, uint32_t FirstInstance)
+{
+	// Expects the set's VAO bound. Offsetting the pointers starts the draw at
+	// an instance without base-instance draws, which GL 3.3 lacks.
+	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
+	const size_t Base = size_t(FirstInstance) * sizeof(FInstanceTransform);
+	for (GLuint a = 0; a < 3; ++a)
+	{
+		glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(FInstanceTransform),
+			reinterpret_cast<void*>(Base + size_t(a) * 16));
+	}
+}
+
+void FGLScenePass::RecomputeClusters(FInstanceSet& S, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster)
+{
+	const FMesh& M = Meshes[size_t(S.Mesh)];
+	for (uint32_t c = FirstCluster; c < EndCluster; ++c)
+	{
+		FCluster& C = S.Clusters[c];
+		const uint32_t Begin = c * ClusterSize, End = std::min(S.Count, Begin + ClusterSize);
+		for (int k = 0; k < 3; ++k)
+		{
+			C.Min[k] = 3.0e38f;
+			C.Max[k] = -3.0e38f;
+		}
+		for (uint32_t i = Begin; i < End; ++i)
+		{
+			float Mn[3], Mx[3];
+			TransformBox(All[i].Rows, M.Min, M.Max, Mn, Mx);
+			for (int k = 0; k < 3; ++k)
+			{
+				C.Min[k] = std::min(C.Min[k], Mn[k]);
+				C.Max[k] = std::max(C.Max[k], Mx[k]);
+			}
+		}
+	}
+}
+
+void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transforms, uint32_t Count)
+{
+	if (Id < 0 || Id >= int32_t(Sets.size()) || !Sets[size_t(Id)].bUsed)
+	{
+		return;
+	}
+	FInstanceSet& S = Sets[size_t(Id)];
+	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
+	if (Count > S.Capacity)
+	{
+		glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), Transforms, GL_DYNAMIC_DRAW);
+		S.Capacity = Count;
+	}
+	else if (Count > 0)
+	{
+		glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), Transforms);
+	}
+	S.Count = Count;
+	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
+	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
+	++S.Revision;
+}
+
+void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, uint32_t First, uint32_t Count)
+{
+	if (Id < 0 || Id >= int32_t(Sets.size()) || !Sets[size_t(Id)].bUsed)
+	{
+		return;
+	}
+	FInstanceSet& S = Sets[size_t(Id)];
+	if (First >= S.Count || Count == 0)
+	{
+		return;
+	}
+	Count = std::min(Count, S.Count - First);
+	if (S.Clusters.size() != (S.Count + ClusterSize - 1) / ClusterSize)
+	{
+		UploadInstances(Id, All, S.Count);
+		return;
+	}
+	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
+	glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(First) * sizeof(FInstanceTransform)),
+		GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), All + First);
+	RecomputeClusters(S, All, First / ClusterSize, (First + Count + ClusterSize - 1) / ClusterSize);
+	++S.Revision;
+}
+
+void FGLScenePass::DestroyInstanceSet(int32_t Id)
+{
+	if (Id < 0 || Id >= int32_t(Sets.size()) || !Sets[size_t(Id)].bUsed)
+	{
+		return;
+	}
+	FInstanceSet& S = Sets[size_t(Id)];
+	glDeleteVertexArrays(1, &S.Vao);
+	glDeleteBuffers(1, &S.Vbo);
+	S = FInstanceSet();
+}
+
+void FGLScenePass::BeginFrame(const FViewSetup& InView, const FSceneLighting& InLighting, const FScenePost& InPost)
+{
+	View = InView;
+	Lighting = InLighting;
+	Post = InPost;
+	Items.clear();
+	Stats = FSceneStats();
+}
+
+void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bCastShadow)
+{
+	if (MeshId < 0 || MeshId >= int32_t(Meshes.size()) || !Meshes[size_t(MeshId)].bUsed ||
+		Meshes[size_t(MeshId)].IndexCount == 0)
+	{
+		return;
+	}
+	const FMesh& M = Meshes[size_t(MeshId)];
+	FDrawItem Item;
+	Item.Mesh = MeshId;
+	Item.Set = -1;
+	Item.Model = Model;
+	Item.bCastShadow = bCastShadow;
+	Item.bHasBounds = M.bHasBounds;
+	TransformBoxD(Model.Rows, View.Eye, M.Min, M.Max, Item.WorldMin, Item.WorldMax);
+	Items.push_back(Item);
+}
+
+void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, bool bCastShadow)
+{
+	if (SetId < 0 || SetId >= int32_t(Sets.size()) || !Sets[size_t(SetId)].bUsed)
+	{
+		return;
+	}
+	const FInstanceSet& S = Sets[size_t(SetId)];
+	if (S.Count == 0 || S.Clusters.empty() || Meshes[size_t(S.Mesh)].IndexCount == 0)
+	{
+		return;
+	}
+	FDrawItem Item;
+	Item.Mesh = S.Mesh;
+	Item.Set = SetId;
+	Item.Model = Model;
+	Item.bCastShadow = bCastShadow;
+	Item.bHasBounds = true;
+	float Mn[3] = { 3.0e38f, 3.0e38f, 3.0e38f }, Mx[3] = { -3.0e38f, -3.0e38f, -3.0e38f };
+	for (const FCluster& C : S.Clusters)
+	{
+		for (int k = 0; k < 3; ++k)
+		{
+			Mn[k] = std::min(Mn[k], C.Min[k]);
+			Mx[k] = std::max(Mx[k], C.Max[k]);
+		}
+	}
+	TransformBoxD(Model.Rows, View.Eye, Mn, Mx, Item.WorldMin, Item.WorldMax);
+	Items.push_back(Item);
+}
+
+void FGLScenePass::ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const
+{
+	// Column-major, with the translation made relative to the eye in double.
+	for (int c = 0; c < 3; ++c)
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			OutModel[c * 4 + r] = float(Model.Rows[r][c]);
+		}
+		OutModel[c * 4 + 3] = 0.f;
+	}
+	for (int r = 0; r < 3; ++r)
+	{
+		OutModel[12 + r] = float(Model.Rows[r][3] - View.Eye[r]);
+	}
+	OutModel[15] = 1.f;
+	// Inverse transpose of the 3x3 part, column-major.
+	const double(*A)[4] = Model.Rows;
+	const double C00 = A[1][1] * A[2][2] - A[1][2] * A[2][1];
+	const double C01 = A[1][2] * A[2][0] - A[1][0] * A[2][2];
+	const double C02 = A[1][0] * A[2][1] - A[1][1] * A[2][0];
+	const double C10 = A[0][2] * A[2][1] - A[0][1] * A[2][2];
+	const double C11 = A[0][0] * A[2][2] - A[0][2] * A[2][0];
+	const double C12 = A[0][1] * A[2][0] - A[0][0] * A[2][1];
+	const double C20 = A[0][1] * A[1][2] - A[0][2] * A[1][1];
+	const double C21 = A[0][2] * A[1][0] - A[0][0] * A[1][2];
+	const double C22 = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+	const double Det = A[0][0] * C00 + A[0][1] * C01 + A[0][2] * C02;
+	const double Inv = std::fabs(Det) > 1e-30 ? 1.0 / Det : 0.0;
+	// The cofactor matrix over the determinant is the inverse transpose.
+	const double Cof[3][3] = { { C00, C01, C02 }, { C10, C11, C12 }, { C20, C21, C22 } };
+	for (int c = 0; c < 3; ++c)
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			OutNormal[c * 3 + r] = float(Cof[r][c] * Inv);
+		}
+	}
+}
+
+bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld)
+{
+	// The scene's bounds (eye-relative) limit the receivers and the casters.
+	float SMin[3] = { 3.0e38f, 3.0e38f, 3.0e38f }, SMax[3] = { -3.0e38f, -3.0e38f, -3.0e38f };
+	bool bAny = false;
+	for (const FDrawItem& I : Items)
+	{
+		if (!I.bHasBounds)
+		{
+			continue;
+		}
+		bAny = true;
+		for (int k = 0; k < 3; ++k)
+		{
+			SMin[k] = std::min(SMin[k], I.WorldMin[k]);
+			SMax[k] = std::max(SMax[k], I.WorldMax[k]);
+		}
+	}
+	if (!bAny)
+	{
+		return false;
+	}
+	FVec3f SceneCorners[8];
+	for (int i = 0; i < 8; ++i)
+	{
+		SceneCorners[i] = { (i & 1) ? SMax[0] : SMin[0], (i & 2) ? SMax[1] : SMin[1], (i & 4) ? SMax[2] : SMin[2] };
+	}
+	float Dn = 3.0e38f, Df = -3.0e38f;
+	for (const FVec3f& C : SceneCorners)
+	{
+		const float D = Dot(C, View.Forward);
+		Dn = std::min(Dn, D);
+		Df = std::max(Df, D);
+	}
+	const float Near = View.NearPlane > 0.f ? View.NearPlane : 1.f;
+	Dn = std::max(Dn, Near);
+	if (View.bOrthographic)
+	{
+		Df = std::min(Df, View.FarPlane);
+	}
+	else
+	{
+		Df = std::min(Df, std::max(Lighting.ShadowDistance, Near * 2.f));
+	}
+	if (!(Df > Dn))
+	{
+		return false;
+	}
+	const FVec3f Lf = Normalized(Lighting.SunDirection);
+	FVec3f Ref{ 0, 0, 1 };
+	if (std::fabs(Lf.Z) > 0.99f)
+	{
+		Ref = { 1, 0, 0 };
+	}
+	const FVec3f Lr = Normalized(Cross(Ref, Lf));
+	const FVec3f Lu = Cross(Lf, Lr);
+
+	FVec3f Corners[8];
+	ViewVolumeCorners(View, Dn, Df, Corners);
+	// Light-plane coordinates in world space (doubles: the eye is far out).
+	const double EyeR = double(Lr.X) * View.Eye[0] + double(Lr.Y) * View.Eye[1] + double(Lr.Z) * View.Eye[2];
+	const double EyeU = double(Lu.X) * View.Eye[0] + double(Lu.Y) * View.Eye[1] + double(Lu.Z) * View.Eye[2];
+	const double EyeF = double(Lf.X) * View.Eye[0] + double(Lf.Y) * View.Eye[1] + double(Lf.Z) * View.Eye[2];
+	double X0 = 1e300, X1 = -1e300, Y0 = 1e300, Y1 = -1e300;
+	for (const FVec3f& C : Corners)
+	{
+		// Receivers outside the scene's box need no shadow.
+		const FVec3f P{ std::clamp(C.X, SMin[0], SMax[0]), std::clamp(C.Y, SMin[1], SMax[1]), std::clamp(C.Z, SMin[2], SMax[2]) };
+		const double X = EyeR + Dot(P, Lr), Y = EyeU + Dot(P, Lu);
+		X0 = std::min(X0, X);
+		X1 = std::max(X1, X);
+		Y0 = std::min(Y0, Y);
+		Y1 = std::max(Y1, Y);
+	}
+	double F0 = 1e300, F1 = -1e300;
+	for (const FVec3f& C : SceneCorners)
+	{
+		const double F = EyeF + Dot(C, Lf);
+		F0 = std::min(F0, F);
+		F1 = std::max(F1, F);
+	}
+	// A square region whose size moves in steps of 2^(1/4) and whose centre
+	// snaps to 1/16 of it: a still or slowly moving camera keeps the same
+	// map, and texels do not crawl.
+	const double Needed = std::max(std::max(X1 - X0, Y1 - Y0), 1.0) * 1.125;
+	const double Size = std::pow(2.0, std::ceil(std::log2(Needed) * 4.0) / 4.0);
+	const double Snap = Size / 16.0;
+	const double Cx = std::round((X0 + X1) * 0.5 / Snap) * Snap;
+	const double Cy = std::round((Y0 + Y1) * 0.5 / Snap) * Snap;
+	F0 -= 100.0;
+	F1 += 100.0;
+	const double Depth = F1 - F0;
+	OutTexelWorld = float(Size / ShadowMapSize);
+
+	// Texture coordinates from eye-relative positions: u = (x_world - Cx)/Size + 0.5.
+	FMat4f T;
+	for (float& V : T.M)
+	{
+		V = 0.f;
+	}
+	const FVec3f* Axes[3] = { &Lr, &Lu, &Lf };
+	const double Scale[3] = { 1.0 / Size, 1.0 / Size, 1.0 / Depth };
+	const double Offset[3] = { (EyeR - Cx) / Size + 0.5, (EyeU - Cy) / Size + 0.5, (EyeF - F0) / Depth };
+	for (int r = 0; r < 3; ++r)
+	{
+		T.At(r, 0) = float(Axes[r]->X * Scale[r]);
+		T.At(r, 1) = float(Axes[r]->Y * Scale[r]);
+		T.At(r, 2) = float(Axes[r]->Z * Scale[r]);
+		T.At(r, 3) = float(Offset[r]);
+	}
+	T.At(3, 3) = 1.f;
+	std::memcpy(OutShadowTex, T.M, sizeof(T.M));
+	// Clip space: x, y to [-1, 1]; depth to the range the depth mode uses.
+	FMat4f Clip = T;
+	for (int c = 0; c < 4; ++c)
+	{
+		Clip.At(0, c) = T.At(0, c) * 2.f - (c == 3 ? 1.f : 0.f);
+		Clip.At(1, c) = T.At(1, c) * 2.f - (c == 3 ? 1.f : 0.f);
+		if (DepthMode == EDepthMode::Conventional)
+		{
+			Clip.At(2, c) = T.At(2, c) * 2.f - (c == 3 ? 1.f : 0.f);
+		}
+	}
+	std::memcpy(OutShadowClip, Clip.M, sizeof(Clip.M));
+
+	// The key of this map: region, light, and every caster with its revision.
+	uint64_t Key = 0x51ed270b27d0f3a5ull;
+	Key = MixDouble(Key, Size);
+	Key = MixDouble(Key, Cx);
+	Key = MixDouble(Key, Cy);
+	Key = MixDouble(Key, F0);
+	Key = MixDouble(Key, F1);
+	Key = MixDouble(Key, Lf.X);
+	Key = MixDouble(Key, Lf.Y);
+	Key = MixDouble(Key, Lf.Z);
+	for (const FDrawItem& I : Items)
+	{
+		if (!I.bCastShadow)
+		{
+			continue;
+		}
+		Key = Mix(Key, uint64_t(uint32_t(I.Mesh)) | (uint64_t(Meshes[size_t(I.Mesh)].Revision) << 32));
+		Key = Mix(Key, I.Set < 0 ? 0xffffffffull : (uint64_t(uint32_t(I.Set)) | (uint64_t(Sets[size_t(I.Set)].Revision) << 32)));
+		for (const auto& Row : I.Model.Rows)
+		{
+			for (double V : Row)
+			{
+				Key = MixDouble(Key, V);
+			}
+		}
+	}
+	const bool bReuse = bCacheShadows && bShadowValid && Key == LastShadowKey;
+	LastShadowKey = Key;
+	return !bReuse;
+}
+
+void FGLScenePass::DrawItems(bool bShadowPass, const FFrustum& Frustum, const FMat4f& ViewProj, GLint ModelLoc,
+	GLint NormalLoc, GLint MvpLoc)
+{
+	float Model[16], Normal[9];
+	for (const FDrawItem& I : Items)
+	{
+		if (bShadowPass && !I.bCastShadow)
+		{
+			continue;
+		}
+		if (I.bHasBounds && !Frustum.IntersectsBox(I.WorldMin, I.WorldMax))
+		{
+			if (!bShadowPass)
+			{
+				++Stats.MeshesCulled;
+			}
+			continue;
+		}
+		const FMesh& M = Meshes[size_t(I.Mesh)];
+		ComputeModelMatrices(I.Model, Model, Normal);
+		if (bShadowPass)
+		{
+			FMat4f ModelM;
+			std::memcpy(ModelM.M, Model, sizeof(Model));
+			const FMat4f Mvp = FMat4f::Multiply(ViewProj, ModelM);
+			glUniformMatrix4fv(MvpLoc, 1, GL_FALSE, Mvp.M);
+		}
+		else
+		{
+			glUniformMatrix4fv(ModelLoc, 1, GL_FALSE, Model);
+			glUniformMatrix3fv(NormalLoc, 1, GL_FALSE, Normal);
+		}
+		const uint32_t Tris = M.IndexCount / 3;
+		if (I.Set < 0)
+		{
+			glBindVertexArray(M.Vao);
+			glDrawElements(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr);
+			++Stats.DrawCalls;
+			(bShadowPass ? Stats.ShadowTriangles : Stats.Triangles) += Tris;
+			continue;
+		}
+		// Instanced: cull by cluster, draw each run of visible clusters.
+		const FInstanceSet& S = Sets[size_t(I.Set)];
+		glBindVertexArray(S.Vao);
+		const bool bIdentity = I.Model.IsIdentity();
+		uint32_t RunStart = 0, RunCount = 0;
+		bool bRebound = false;
+		auto Flush = [&]() {
+			if (RunCount == 0)
+			{
+				return;
+			}
+			BindInstanceAttributes(S, RunStart);
+			bRebound = RunStart != 0;
+			glDrawElementsInstanced(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(RunCount));
+			++Stats.DrawCalls;
+			(bShadowPass ? Stats.ShadowTriangles : Stats.Triangles) += int64_t(Tris) * RunCount;
+			RunCount = 0;
+		};
+		const uint32_t NumClusters = uint32_t(S.Clusters.size());
+		for (uint32_t c = 0; c < NumClusters; ++c)
+		{
+			const FCluster& C = S.Clusters[c];
+			float Mn[3], Mx[3];
+			if (bIdentity)
+			{
+				for (int k = 0; k < 3; ++k)
+				{
+					Mn[k] = float(double(C.Min[k]) - View.Eye[k]);
+					Mx[k] = float(double(C.Max[k]) - View.Eye[k]);
+				}
+			}
+			else
+			{
+				TransformBoxD(I.Model.Rows, View.Eye, C.Min, C.Max, Mn, Mx);
+			}
+			const uint32_t Begin = c * ClusterSize, End = std::min(S.Count, Begin + ClusterSize);
+			if (Frustum.IntersectsBox(Mn, Mx))
+			{
+				if (RunCount == 0)
+				{
+					RunStart = Begin;
+				}
+				RunCount += End - Begin;
+			}
+			else
+			{
+				if (!bShadowPass)
+				{
+					++Stats.ClustersCulled;
+				}
+				Flush();
+			}
+		}
+		Flush();
+		if (bRebound)
+		{
+			BindInstanceAttributes(S, 0);
+		}
+	}
+	glBindVertexArray(0);
+}
+
+void FGLScenePass::Render()
+{
+	const int32_t W = std::max(View.ViewportWidth, 1), H = std::max(View.ViewportHeight, 1);
+	GLint TargetFbo = 0;
+	glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &TargetFbo);
+
+	const FMat4f Rot = MakeViewRotation(View);
+	const FMat4f Proj = MakeProjection(View, DepthMode);
+	const FMat4f ViewProj = FMat4f::Multiply(Proj, Rot);
+	const FFrustum Frustum = FFrustum::FromMatrix(ViewProj, DepthMode);
+
+	const FVec3f SunDir = Normalized(Lighting.SunDirection);
+	const FVec3f ToSun{ -SunDir.X, -SunDir.Y, -SunDir.Z };
+	// Scene units: an overhead sun of intensity 3.55 lights a white wall to
+	// about 0.95; the sky light adds a hemisphere ambient.
+	constexpr float SunScale = 0.27f, SkyScale = 0.85f;
+	const float Sun[3] = { Lighting.SunColor[0] * Lighting.SunIntensity * SunScale,
+		Lighting.SunColor[1] * Lighting.SunIntensity * SunScale, Lighting.SunColor[2] * Lighting.SunIntensity * SunScale };
+	const float SkyUpper[3] = { 0.36f, 0.50f, 0.72f };
+	const float Sky[3] = { SkyUpper[0] * Lighting.SkyIntensity * SkyScale, SkyUpper[1] * Lighting.SkyIntensity * SkyScale,
+		SkyUpper[2] * Lighting.SkyIntensity * SkyScale };
+	const float Ground[3] = { Lighting.LowerHemisphere[0] * Lighting.SkyIntensity * SkyScale,
+		Lighting.LowerHemisphere[1] * Lighting.SkyIntensity * SkyScale,
+		Lighting.LowerHemisphere[2] * Lighting.SkyIntensity * SkyScale };
+	const float Exposure = std::pow(2.f, Post.ExposureBias);
+
+	// Shadow pass.
+	float ShadowTex[16], ShadowClip[16];
+	float TexelWorld = 0.f;
+	bool bShadow = false;
+	if (Lighting.bShadows && Lighting.SunIntensity > 0.f)
+	{
+		const bool bDraw = FitShadow(ShadowTex, ShadowClip, TexelWorld);
+		bShadow = TexelWorld > 0.f;
+		if (bShadow && bDraw)
+		{
+			FMat4f ClipM;
+			std::memcpy(ClipM.M, ShadowClip, sizeof(ShadowClip));
+			const FFrustum LightFrustum = FFrustum::FromMatrix(ClipM, DepthMode);
+			glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+			glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+			glEnable(GL_DEPTH_TEST);
+			glDepthMask(GL_TRUE);
+			glDepthFunc(GL_LESS);
+			glClearDepth(1.0);
+			glClear(GL_DEPTH_BUFFER_BIT);
+			glDisable(GL_CULL_FACE); // thin city geometry casts from both sides
+			glEnable(GL_POLYGON_OFFSET_FILL);
+			glPolygonOffset(1.5f, 2.f);
+			glUseProgram(ShadowProgram.Get());
+			glVertexAttrib4f(3, 1, 0, 0, 0);
+			glVertexAttrib4f(4, 0, 1, 0, 0);
+			glVertexAttrib4f(5, 0, 0, 1, 0);
+			DrawItems(true, LightFrustum, ClipM, -1, -1, ShadowLoc.Mvp);
+			glDisable(GL_POLYGON_OFFSET_FILL);
+			glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
+			bShadowValid = true;
+			Stats.bShadowRendered = true;
+		}
+		bShadow = bShadow && bShadowValid;
+	}
+	else
+	{
+		bShadowValid = false;
+	}
+
+	glViewport(0, 0, W, H);
+	glDisable(GL_BLEND);
+	glDisable(GL_FRAMEBUFFER_SRGB);
+	glDepthMask(GL_TRUE);
+	if (DepthMode == EDepthMode::Reversed)
+	{
+		glClearDepth(0.0);
+		glDepthFunc(GL_GREATER);
+	}
+	else
+	{
+		glClearDepth(1.0);
+		glDepthFunc(GL_LESS);
+	}
+	const float Horizon[3] = { 0.62f, 0.74f, 0.88f };
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClear(GL_DEPTH_BUFFER_BIT | (Lighting.bSky ? 0 : GL_COLOR_BUFFER_BIT));
+
+	if (Lighting.bSky)
+	{
+		const float Aspect = float(H) / float(W);
+		float TanX = View.bOrthographic ? 0.45f : float(std::tan(double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979 / 180.0));
+		glDisable(GL_DEPTH_TEST);
+		glDisable(GL_CULL_FACE);
+		glUseProgram(SkyProgram.Get());
+		glUniform3f(SkyLoc.Forward, View.Forward.X, View.Forward.Y, View.Forward.Z);
+		glUniform3f(SkyLoc.Right, View.Right.X, View.Right.Y, View.Right.Z);
+		glUniform3f(SkyLoc.Up, View.Up.X, View.Up.Y, View.Up.Z);
+		glUniform1f(SkyLoc.TanX, TanX);
+		glUniform1f(SkyLoc.TanY, TanX * Aspect);
+		glUniform3f(SkyLoc.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
+		glUniform3f(SkyLoc.SunColor, Lighting.SunColor[0], Lighting.SunColor[1], Lighting.SunColor[2]);
+		glUniform3f(SkyLoc.Zenith, 0.10f, 0.26f, 0.60f);
+		glUniform3f(SkyLoc.Horizon, Horizon[0], Horizon[1], Horizon[2]);
+		glUniform3f(SkyLoc.Ground, 0.30f, 0.31f, 0.30f);
+		glUniform1f(SkyLoc.Vignette, Post.VignetteIntensity);
+		glUniform2f(SkyLoc.ViewSize, float(W), float(H));
+		glUniform1f(SkyLoc.Exposure, Exposure);
+		glBindVertexArray(EmptyVao);
+		glDrawArrays(GL_TRIANGLES, 0, 3);
+		glBindVertexArray(0);
+	}
+
+	glEnable(GL_DEPTH_TEST);
+	glEnable(GL_CULL_FACE);
+	glCullFace(GL_BACK);
+	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
+	glUseProgram(SceneProgram.Get());
+	glUniformMatrix4fv(SceneLoc.ViewProj, 1, GL_FALSE, ViewProj.M);
+	glUniformMatrix4fv(SceneLoc.ShadowMat, 1, GL_FALSE, bShadow ? ShadowTex : FMat4f().M);
+	glUniform1f(SceneLoc.ShadowOffset, TexelWorld * 1.5f);
+	glUniform3f(SceneLoc.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
+	glUniform3fv(SceneLoc.SunColor, 1, Sun);
+	glUniform3fv(SceneLoc.SkyColor, 1, Sky);
+	glUniform3fv(SceneLoc.GroundColor, 1, Ground);
+	glUniform1i(SceneLoc.ShadowMap, 1);
+	glUniform1i(SceneLoc.bShadow, bShadow ? 1 : 0);
+	glUniform1f(SceneLoc.Vignette, Post.VignetteIntensity);
+	glUniform2f(SceneLoc.ViewSize, float(W), float(H));
+	glUniform1f(SceneLoc.Exposure, Exposure);
+	glActiveTexture(GL_TEXTURE1);
+	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+	glActiveTexture(GL_TEXTURE0);
+	glVertexAttrib4f(3, 1, 0, 0, 0);
+	glVertexAttrib4f(4, 0, 1, 0, 0);
+	glVertexAttrib4f(5, 0, 0, 1, 0);
+	DrawItems(false, Frustum, ViewProj, SceneLoc.Model, SceneLoc.NormalMat, -1);
+
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_DEPTH_TEST);
+	glActiveTexture(GL_TEXTURE1);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glActiveTexture(GL_TEXTURE0);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+// The world on screen: retained GPU meshes and instance sets, drawn each
+// frame behind a sky gradient, lit by the sun and a hemisphere sky light,
+// with one sun shadow map fitted to the view, frustum culling by mesh and by
+// instance cluster, and the camera's vignette. Shaders write gamma-encoded
+// colour into an 8-bit target so the interface can blend over it as the
+// engine's back buffer does.
+
+#include "Engine/Render/GL/GLProgram.h"
+#include "Engine/Render/SceneGeometry.h"
+#include "Engine/Render/SceneMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FSceneLighting
+{
+	FVec3f SunDirection{ 0, 0, -1 }; // the direction the sunlight travels
+	float SunColor[3] = { 1, 1, 1 }; // linear
+	float SunIntensity = 0.f;        // 0: no sun
+	float SkyIntensity = 0.f;        // 0: no sky light
+	float LowerHemisphere[3] = { 0, 0, 0 }; // linear
+	bool bSky = true;                // draw the sky gradient
+	float ShadowDistance = 60000.f;  // how far from the eye a perspective view gets shadows, cm
+	bool bShadows = true;
+};
+
+struct FScenePost
+{
+	float VignetteIntensity = 0.f;
+	float ExposureBias = 0.f;
+};
+
+struct FSceneStats
+{
+	int32_t DrawCalls = 0;
+	int64_t Triangles = 0;        // submitted in the main pass
+	int64_t ShadowTriangles = 0;  // submitted in the shadow pass
+	int32_t MeshesCulled = 0;
+	int32_t ClustersCulled = 0;
+	bool bShadowRendered = false;
+};
+
+class FGLScenePass
+{
+public:
+	static constexpr uint32_t ClusterSize = 128; // instances per culling cluster
+	static constexpr int32_t ShadowMapSize = 2048;
+
+	~FGLScenePass();
+	// bReversedZ needs glClipControl (GL 4.5 or ARB_clip_control).
+	bool Init(bool bReversedZ, std::string& OutError);
+	void Release();
+	EDepthMode GetDepthMode() const { return DepthMode; }
+
+	// Retained geometry. Ids are small integers, reused after Destroy.
+	int32_t CreateMesh();
+	void UploadMesh(int32_t Mesh, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
+		uint32_t IndexCount);
+	void DestroyMesh(int32_t Mesh);
+	uint32_t GetMeshTriangles(int32_t Mesh) const;
+
+	int32_t CreateInstanceSet(int32_t Mesh);
+	// Replaces every instance (local to the component).
+	void UploadInstances(int32_t Set, const FInstanceTransform* Transforms, uint32_t Count);
+	// Uploads instances [First, First + Count) of All (the whole array).
+	void UpdateInstances(int32_t Set, const FInstanceTransform* All, uint32_t First, uint32_t Count);
+	void DestroyInstanceSet(int32_t Set);
+
+	// Per frame.
+	void BeginFrame(const FViewSetup& View, const FSceneLighting& Lighting, const FScenePost& Post);
+	void AddMesh(int32_t Mesh, const FModelTransform& Model, bool bCastShadow);
+	void AddInstances(int32_t Set, const FModelTransform& Model, bool bCastShadow);
+	// Draws sky, shadows and the scene into the bound framebuffer (colour plus
+	// a depth buffer cleared here), viewport of the view's size.
+	void Render();
+
+	// When on, the shadow map is drawn again only when the casters or the
+	// light's fit changed.
+	void SetShadowCaching(bool bEnable) { bCacheShadows = bEnable; }
+	const FSceneStats& GetStats() const { return Stats; }
+
+private:
+	struct FMesh
+	{
+		bool bUsed = false;
+		GLuint Vao = 0, Vbo = 0, Ibo = 0;
+		uint32_t IndexCount = 0;
+		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
+		bool bHasBounds = false;
+		uint32_t Revision = 0;
+	};
+	struct FCluster
+	{
+		float Min[3], Max[3];
+	};
+	struct FInstanceSet
+	{
+		bool bUsed = false;
+		int32_t Mesh = -1;
+		GLuint Vao = 0, Vbo = 0;
+		uint32_t Count = 0;
+		uint32_t Capacity = 0;
+		std::vector<FCluster> Clusters; // component-local bounds
+		uint32_t Revision = 0;
+	};
+	struct FDrawItem
+	{
+		int32_t Mesh;
+		int32_t Set; // -1: not instanced
+		FModelTransform Model;
+		bool bCastShadow;
+		float WorldMin[3], WorldMax[3]; // eye-relative
+		bool bHasBounds;
+	};
+
+	void BindInstanceAttributes(const FInstanceSet& Set, uint32_t FirstInstance);
+	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
+	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
+	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
+	void DrawItems(bool bShadowPass, const FFrustum& Frustum, const FMat4f& ViewProj, GLint ModelLoc, GLint NormalLoc,
+		GLint MvpLoc);
+	void EnsureTarget();
+
+	EDepthMode DepthMode = EDepthMode::Conventional;
+	FGLProgram SceneProgram, ShadowProgram, SkyProgram;
+	struct
+	{
+		GLint ViewProj, Model, NormalMat, ShadowMat, ShadowOffset, ToSun, SunColor, SkyColor, GroundColor, ShadowMap,
+			bShadow, Vignette, ViewSize, Exposure;
+	} SceneLoc{};
+	struct
+	{
+		GLint Mvp;
+	} ShadowLoc{};
+	struct
+	{
+		GLint Forward, Right, Up, TanX, TanY, ToSun, SunColor, Zenith, Horizon, Ground, Vignette, ViewSize, Exposure;
+	} SkyLoc{};
+	GLuint EmptyVao = 0;
+	GLuint ShadowFbo = 0, ShadowTexture = 0;
+
+	std::vector<FMesh> Meshes;
+	std::vector<FInstanceSet> Sets;
+	std::vector<FDrawItem> Items;
+
+	FViewSetup View;
+	FSceneLighting Lighting;
+	FScenePost Post;
+	FSceneStats Stats;
+	bool bCacheShadows = true;
+	uint64_t LastShadowKey = 0;
+	bool bShadowValid = false;
+	float LastShadowTex[16] = {};
+	double LastShadowEye[3] = { 0, 0, 0 };
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The GPU-side vertex and instance layouts of the scene, and a box builder
+// for test scenes and benchmarks. No GL here.
+
+#include <cstdint>
+#include <vector>
+
+struct FSceneVertex
+{
+	float Position[3];
+	int8_t Normal[4];   // snorm, w unused
+	uint8_t Color[4];   // sRGB bytes; alpha is the surface class code, not opacity
+};
+static_assert(sizeof(FSceneVertex) == 20, "the scene vertex layout is shared with the shaders");
+
+// An affine transform as three rows: world = Rows * (x, y, z, 1).
+struct FInstanceTransform
+{
+	float Rows[3][4];
+};
+static_assert(sizeof(FInstanceTransform) == 48, "the instance layout is shared with the shaders");
+
+// The same in double precision, for components far from the origin.
+struct FModelTransform
+{
+	double Rows[3][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 } };
+	bool IsIdentity() const;
+};
+
+int8_t PackSnorm(float V);
+
+// Appends a box (24 vertices, 12 triangles) with outward normals and the
+// winding that faces the camera in the engine's left-handed world
+// (counter-clockwise on screen from outside).
+void AppendBox(std::vector<FSceneVertex>& Vertices, std::vector<uint32_t>& Indices, const float Min[3], const float Max[3],
+	const uint8_t Rgba[4]);

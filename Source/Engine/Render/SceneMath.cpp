@@ -1,0 +1,166 @@
+#include "Engine/Render/SceneMath.h"
+
+#include <cmath>
+
+FMat4f FMat4f::Multiply(const FMat4f& A, const FMat4f& B)
+{
+	FMat4f R;
+	for (int Col = 0; Col < 4; ++Col)
+	{
+		for (int Row = 0; Row < 4; ++Row)
+		{
+			float S = 0.f;
+			for (int K = 0; K < 4; ++K)
+			{
+				S += A.At(Row, K) * B.At(K, Col);
+			}
+			R.At(Row, Col) = S;
+		}
+	}
+	return R;
+}
+
+void FMat4f::Transform(const float In[4], float Out[4]) const
+{
+	for (int Row = 0; Row < 4; ++Row)
+	{
+		Out[Row] = At(Row, 0) * In[0] + At(Row, 1) * In[1] + At(Row, 2) * In[2] + At(Row, 3) * In[3];
+	}
+}
+
+FMat4f MakeViewRotation(const FViewSetup& View)
+{
+	FMat4f R;
+	const FVec3f* Rows[3] = { &View.Right, &View.Up, &View.Forward };
+	for (int Row = 0; Row < 3; ++Row)
+	{
+		const float Sign = Row == 2 ? -1.f : 1.f;
+		R.At(Row, 0) = Sign * Rows[Row]->X;
+		R.At(Row, 1) = Sign * Rows[Row]->Y;
+		R.At(Row, 2) = Sign * Rows[Row]->Z;
+		R.At(Row, 3) = 0.f;
+	}
+	return R;
+}
+
+FMat4f MakeProjection(const FViewSetup& View, EDepthMode Mode)
+{
+	const float Aspect = float(View.ViewportWidth > 0 ? View.ViewportWidth : 1) /
+		float(View.ViewportHeight > 0 ? View.ViewportHeight : 1);
+	const float N = View.NearPlane > 0.f ? View.NearPlane : 1.f;
+	FMat4f P;
+	for (float& V : P.M)
+	{
+		V = 0.f;
+	}
+	if (View.bOrthographic)
+	{
+		const float Width = View.OrthoWidth > 0.f ? View.OrthoWidth : 1.f;
+		const float F = View.FarPlane > N ? View.FarPlane : N + 1.f;
+		P.At(0, 0) = 2.f / Width;
+		P.At(1, 1) = 2.f * Aspect / Width;
+		if (Mode == EDepthMode::Reversed)
+		{
+			P.At(2, 2) = 1.f / (F - N);
+			P.At(2, 3) = F / (F - N);
+		}
+		else
+		{
+			P.At(2, 2) = -2.f / (F - N);
+			P.At(2, 3) = -(F + N) / (F - N);
+		}
+		P.At(3, 3) = 1.f;
+		return P;
+	}
+	const double HalfFov = double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979323846 / 180.0;
+	const float Fx = float(1.0 / std::tan(HalfFov > 1e-4 ? HalfFov : 1e-4));
+	P.At(0, 0) = Fx;
+	P.At(1, 1) = Fx * Aspect; // the horizontal field of view is kept
+	P.At(3, 2) = -1.f;
+	if (Mode == EDepthMode::Reversed)
+	{
+		// Infinite far plane: depth = near / distance.
+		P.At(2, 3) = N;
+	}
+	else
+	{
+		const float F = View.FarPlane > N ? View.FarPlane : N + 1.f;
+		P.At(2, 2) = -(F + N) / (F - N);
+		P.At(2, 3) = -2.f * F * N / (F - N);
+	}
+	return P;
+}
+
+FFrustum FFrustum::FromMatrix(const FMat4f& M, EDepthMode Mode)
+{
+	FFrustum F;
+	auto Row = [&M](int R, float Out[4]) {
+		for (int C = 0; C < 4; ++C)
+		{
+			Out[C] = M.At(R, C);
+		}
+	};
+	float R0[4], R1[4], R2[4], R3[4];
+	Row(0, R0);
+	Row(1, R1);
+	Row(2, R2);
+	Row(3, R3);
+	for (int C = 0; C < 4; ++C)
+	{
+		F.Planes[0][C] = R3[C] + R0[C];
+		F.Planes[1][C] = R3[C] - R0[C];
+		F.Planes[2][C] = R3[C] + R1[C];
+		F.Planes[3][C] = R3[C] - R1[C];
+		if (Mode == EDepthMode::Reversed)
+		{
+			F.Planes[4][C] = R2[C];         // z >= 0: the far side
+			F.Planes[5][C] = R3[C] - R2[C]; // z <= w: the near side
+		}
+		else
+		{
+			F.Planes[4][C] = R3[C] + R2[C];
+			F.Planes[5][C] = R3[C] - R2[C];
+		}
+	}
+	return F;
+}
+
+bool FFrustum::IntersectsBox(const float Min[3], const float Max[3]) const
+{
+	for (const auto& P : Planes)
+	{
+		// The box corner farthest along the plane normal.
+		const float X = P[0] >= 0.f ? Max[0] : Min[0];
+		const float Y = P[1] >= 0.f ? Max[1] : Min[1];
+		const float Z = P[2] >= 0.f ? Max[2] : Min[2];
+		if (P[0] * X + P[1] * Y + P[2] * Z + P[3] < 0.f)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void ViewVolumeCorners(const FViewSetup& View, float NearDistance, float FarDistance, FVec3f OutCorners[8])
+{
+	const float Aspect = float(View.ViewportHeight > 0 ? View.ViewportHeight : 1) /
+		float(View.ViewportWidth > 0 ? View.ViewportWidth : 1);
+	const float TanHalf = float(std::tan(double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979323846 / 180.0));
+	const float Distances[2] = { NearDistance, FarDistance };
+	int K = 0;
+	for (float D : Distances)
+	{
+		const float HalfW = View.bOrthographic ? View.OrthoWidth * 0.5f : D * TanHalf;
+		const float HalfH = HalfW * Aspect;
+		for (int Sy = -1; Sy <= 1; Sy += 2)
+		{
+			for (int Sx = -1; Sx <= 1; Sx += 2)
+			{
+				FVec3f& C = OutCorners[K++];
+				C.X = View.Forward.X * D + View.Right.X * HalfW * float(Sx) + View.Up.X * HalfH * float(Sy);
+				C.Y = View.Forward.Y * D + View.Right.Y * HalfW * float(Sx) + View.Up.Y * HalfH * float(Sy);
+				C.Z = View.Forward.Z * D + View.Right.Z * HalfW * float(Sx) + View.Up.Z * HalfH * float(Sy);
+			}
+		}
+	}
+}
