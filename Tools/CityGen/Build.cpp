@@ -97,7 +97,7 @@ namespace CityGen
 	static Color GroundColor(const City& C, double X, double Y, double Z)
 	{
 		const double D = std::fabs(X - RiverCentreX(Y));
-		if (D < 30.0 && Z < 2.6)
+		if (D < 34.0)
 		{
 			return Sand;
 		}
@@ -110,7 +110,7 @@ namespace CityGen
 		{
 			return Var({70, 112, 58}); // woodland floor
 		}
-		if (Near(2, 60) || Near(16, 30) || Near(6, 60) || std::hypot(X + 700, Y - 600) < 220)
+		if (Near(2, 40) || Near(16, 30) || Near(6, 60) || std::hypot(X + 700, Y - 600) < 220)
 		{
 			return Var({98, 146, 74}); // park grass
 		}
@@ -402,6 +402,10 @@ namespace CityGen
 					{
 						continue;
 					}
+					if (std::hypot(CX + 700, CY - 600) < 215 + Diag)
+					{
+						continue; // the park on the south-east rise
+					}
 					if (bKelmiro && std::hypot(CX - 277, CY + 148) < 36 + Diag)
 					{
 						continue;
@@ -450,14 +454,25 @@ namespace CityGen
 						const double Base = Lo - 0.5, Top = Hi + H;
 						AddBlock(M, {CX, CY, Base}, Front, Depth, Top - Base, Yaw, Wall, Jitter(R, FlatRoof, 10));
 						C.FlatRoofs.push_back({CX, CY, Top});
-						// Window bands on the street front.
-						const double FX = CX + RX * Side * (-Depth * 0.5 - 0.04), FY = CY + RY * Side * (-Depth * 0.5 - 0.04);
-						for (int K = 0; K < Storeys; ++K)
+						// A parapet round the roof.
+						const double HXp = Front * 0.5 - 0.15, HYp = Depth * 0.5 - 0.15;
+						const Vec3 Cn[4] = {{CX + UX * HXp - UY * HYp, CY + UY * HXp + UX * HYp, Top}, {CX - UX * HXp - UY * HYp, CY - UY * HXp + UX * HYp, Top},
+							{CX - UX * HXp + UY * HYp, CY - UY * HXp - UX * HYp, Top}, {CX + UX * HXp + UY * HYp, CY + UY * HXp - UX * HYp, Top}};
+						for (int K = 0; K < 4; ++K)
 						{
-							const double Z0 = Hi + 1.0 + K * 3.2, Z1 = Z0 + 1.4;
-							const double E = Front * 0.42;
-							M.Quad({FX - UX * E, FY - UY * E, Z0}, {FX + UX * E, FY + UY * E, Z0}, {FX + UX * E, FY + UY * E, Z1},
-								{FX - UX * E, FY - UY * E, Z1}, Window, {-RX * Side, -RY * Side, 0});
+							AddWall(M, Cn[K], Cn[(K + 1) % 4], 0.3, 0.9, Wall);
+						}
+						// Window bands on the street front and the back.
+						for (int Face = -1; Face <= 1; Face += 2)
+						{
+							const double FX = CX + RX * Side * Face * (Depth * 0.5 + 0.04), FY = CY + RY * Side * Face * (Depth * 0.5 + 0.04);
+							for (int K = 0; K < Storeys; ++K)
+							{
+								const double Z0 = Hi + 1.0 + K * 3.2, Z1 = Z0 + 1.4;
+								const double E = Front * 0.42;
+								M.Quad({FX - UX * E, FY - UY * E, Z0}, {FX + UX * E, FY + UY * E, Z0}, {FX + UX * E, FY + UY * E, Z1},
+									{FX - UX * E, FY - UY * E, Z1}, Window, {RX * Side * Face, RY * Side * Face, 0});
+							}
 						}
 					}
 					else
@@ -467,6 +482,21 @@ namespace CityGen
 						const double Base = Lo - 0.5, Top = Hi + H;
 						const Color Roof = Jitter(R, Roofs[R.Int(0, 2)], 8);
 						AddBlock(M, {CX, CY, Base}, Front, Depth, Top - Base, Yaw, Wall, Wall);
+						const double FX = CX + RX * Side * (-Depth * 0.5 - 0.04), FY = CY + RY * Side * (-Depth * 0.5 - 0.04);
+						for (int K = 0; K < Storeys; ++K)
+						{
+							const double Z0 = Hi + 0.9 + K * 3.0, Z1 = Z0 + 1.3;
+							const double E = Front * 0.4;
+							M.Quad({FX - UX * E, FY - UY * E, Z0}, {FX + UX * E, FY + UY * E, Z0}, {FX + UX * E, FY + UY * E, Z1},
+								{FX - UX * E, FY - UY * E, Z1}, Window, {-RX * Side, -RY * Side, 0});
+						}
+						if (R.Chance(0.6))
+						{
+							// A chimney through the roof.
+							const double Off = R.Range(-0.3, 0.3) * Front;
+							AddBox(M, {CX + UX * Off + RX * Depth * 0.2, CY + UY * Off + RY * Depth * 0.2, Top}, 0.7, 0.7,
+								0.3 * std::min(Front, Depth) + 0.8, Yaw, {150, 90, 70});
+						}
 						if (R.Chance(0.5))
 						{
 							AddGable(M, {CX, CY, Top}, Front, Depth, 0.35 * std::min(Front, Depth), Yaw, Roof, Wall);

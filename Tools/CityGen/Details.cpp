@@ -278,7 +278,7 @@ namespace CityGen
 			int Landmark;
 			double Half;
 		};
-		for (const Square& Q : {Square{1, 30}, Square{13, 32}, Square{2, 46}})
+		for (const Square& Q : {Square{1, 30}, Square{13, 32}, Square{2, 36}})
 		{
 			const double CX = L[Q.Landmark].X, CY = L[Q.Landmark].Y;
 			for (int K = 0; K < 24; ++K)
@@ -328,7 +328,7 @@ namespace CityGen
 		// The garden's hedged paths and plane trees.
 		{
 			const double CX = L[2].X, CY = L[2].Y;
-			for (double D = -44; D <= 44; D += 4)
+			for (double D = -36; D <= 36; D += 4)
 			{
 				for (int S2 = -1; S2 <= 1; S2 += 2)
 				{
@@ -338,7 +338,7 @@ namespace CityGen
 			}
 			for (int K = 0; K < 40; ++K)
 			{
-				const double PX = CX + R.Range(-45, 45), PY = CY + R.Range(-44, 44);
+				const double PX = CX + R.Range(-35, 35), PY = CY + R.Range(-35, 35);
 				if (std::fabs(PX - CX) < 8 || std::fabs(PY - CY) < 8)
 				{
 					continue;
@@ -396,8 +396,8 @@ namespace CityGen
 			const int Where = K % 4;
 			if (Where == 0)
 			{
-				PX = L[2].X + R.Range(-48, 48);
-				PY = L[2].Y + R.Range(-46, 46);
+				PX = L[2].X + R.Range(-37, 37);
+				PY = L[2].Y + R.Range(-37, 37);
 			}
 			else if (Where == 1)
 			{

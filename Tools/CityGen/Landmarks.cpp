@@ -86,6 +86,33 @@ namespace CityGen
 			L.Tour = R.Tour ? R.Tour : "";
 			L.X = R.X;
 			L.Y = R.Y;
+			// Landmarks that stand in a city block move to the middle of their block.
+			if (LandmarkClearance(I) > 0)
+			{
+				double Best = -1e18;
+				for (double DX = -60; DX <= 60; DX += 3)
+				{
+					for (double DY = -60; DY <= 60; DY += 3)
+					{
+						const double X = R.X + DX, Y = R.Y + DY;
+						double Free = std::fabs(X - RiverCentreX(Y)) - 30.0;
+						for (const Stretch& St : C.Streets.Stretches)
+						{
+							const StreetNode &A = C.Streets.Nodes[St.A], &B = C.Streets.Nodes[St.B];
+							const double SX = B.X - A.X, SY = B.Y - A.Y;
+							const double T = std::clamp(((X - A.X) * SX + (Y - A.Y) * SY) / (SX * SX + SY * SY), 0.0, 1.0);
+							Free = std::min(Free, std::hypot(A.X + SX * T - X, A.Y + SY * T - Y) - St.HalfWidth - 3.5);
+						}
+						const double Score = std::min(Free, 45.0) - 0.35 * std::hypot(DX, DY);
+						if (Score > Best)
+						{
+							Best = Score;
+							L.X = X;
+							L.Y = Y;
+						}
+					}
+				}
+			}
 			const double Ground = I == 0 ? RoadSurfaceAt(C, R.X, R.Y) : C.Grid.Height(R.X, R.Y);
 			L.Z = Ground + R.Height;
 			L.Lat = Lat0 + R.X / 111320.0;
@@ -296,9 +323,9 @@ namespace CityGen
 		// 2 Public Garden: lawn, gravel paths, pavilion.
 		{
 			const Frame F = MakeFrame(L[2].X, L[2].Y, 0);
-			Plate(M, C, F, -50, -48, 50, 48, 0.08, Grass);
-			Plate(M, C, F, -50, -2.5, 50, 2.5, 0.14, Earth);
-			Plate(M, C, F, -2.5, -48, 2.5, 48, 0.14, Earth);
+			Plate(M, C, F, -38, -38, 38, 38, 0.08, Grass);
+			Plate(M, C, F, -38, -2.5, 38, 2.5, 0.14, Earth);
+			Plate(M, C, F, -2.5, -38, 2.5, 38, 0.14, Earth);
 			const double G = C.Grid.Height(L[2].X, L[2].Y);
 			AddPrism(M, {L[2].X, L[2].Y, G}, 6.5, 6.5, 0.5, 8, Stone);
 			for (int K = 0; K < 8; ++K)
@@ -474,14 +501,14 @@ namespace CityGen
 		// 12 Velmora Station: hall, platforms and tracks to the west.
 		{
 			const Frame F = MakeFrame(L[12].X, L[12].Y, 0);
-			Building(M, C, F, 0, 0, 16, 64, 10, 0, Plaster, Slate, 2);
+			Building(M, C, F, 14, 0, 14, 56, 10, 0, Plaster, Slate, 2);
 			for (int K = 0; K < 3; ++K)
 			{
-				Plate(M, C, F, -15 - K * 12, -60, -11 - K * 12, 60, 0.9, Paving);
-				Plate(M, C, F, -10.5 - K * 12, -70, -7 - K * 12, 70, 0.05, {70, 64, 58});
+				Plate(M, C, F, 2 - K * 11, -34, 5 - K * 11, 34, 0.9, Paving);
+				Plate(M, C, F, -3.5 - K * 11, -38, -0.5 - K * 11, 38, 0.05, {70, 64, 58});
 			}
-			const Vec3 Roof = F.P(-20, 0, 0);
-			AddBox(M, {Roof.X, Roof.Y, C.Grid.Height(Roof.X, Roof.Y) + 5}, 26, 80, 0.4, 0, Slate);
+			const Vec3 Roof = F.P(-10, 0, 0);
+			AddBox(M, {Roof.X, Roof.Y, C.Grid.Height(Roof.X, Roof.Y) + 5}, 26, 60, 0.4, 0, Slate);
 		}
 		// 13 Market Square: paving and a column with a statue.
 		{

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <queue>
 
 namespace CityGen
@@ -87,17 +85,13 @@ namespace CityGen
 		Stop(1, true);
 		Stop(4, false);
 		Stop(11, true);
-		Via(180, 300);
 		Stop(7, false);
 		Stop(8, true);
-		Via(560, 450);
+		Via(430, 470);
 		Stop(15, false);
-		Via(140, 560);
 		Stop(2, false);
-		Via(-330, 180);
-		Via(-560, -250);
 		Stop(6, true);
-		Via(-180, -620);
+		Via(-260, -600);
 		if (C.Params.bStress)
 		{
 			Via(-900, 900);
@@ -168,9 +162,7 @@ namespace CityGen
 			}
 			if (Dist[To] >= 1e17)
 			{
-				std::fprintf(stderr, "route leg %zu: %d (%.0f %.0f, %zu links) -> %d (%.0f %.0f) unreachable, prev %d\n", K, From,
-					Net.Nodes[From].X, Net.Nodes[From].Y, Links[From].size(), To, Net.Nodes[To].X, Net.Nodes[To].Y, PrevNode);
-				return;
+				return; // no loop: the validator reports it
 			}
 			std::vector<int> PathN, PathS;
 			for (int V = To; V != From && V >= 0; V = Prev[V])
@@ -223,7 +215,7 @@ namespace CityGen
 			const Seg& Out = Segs[K];
 			const double D1X = In.BX - In.AX, D1Y = In.BY - In.AY, D2X = Out.BX - Out.AX, D2Y = Out.BY - Out.AY;
 			const double Den = D1X * D2Y - D1Y * D2X;
-			if (std::fabs(Den) < 1e-6 * std::hypot(D1X, D1Y) * std::hypot(D2X, D2Y))
+			if (std::fabs(Den) < 0.2 * std::hypot(D1X, D1Y) * std::hypot(D2X, D2Y) && D1X * D2X + D1Y * D2Y > 0)
 			{
 				Corner[K] = {0.5 * (In.BX + Out.AX), 0.5 * (In.BY + Out.AY)};
 				continue;
@@ -305,14 +297,6 @@ namespace CityGen
 				Clean.push_back(P);
 			}
 			Dense.swap(Clean);
-		}
-		if (std::getenv("CITYGEN_DEBUG_ROUTE"))
-		{
-			for (int K = 0; K < M; ++K)
-			{
-				std::fprintf(stderr, "corner %d node %d (%.1f %.1f) mitre (%.1f %.1f) tan %.2f theta %.2f\n", K, LoopNodes[K],
-					Net.Nodes[LoopNodes[K]].X, Net.Nodes[LoopNodes[K]].Y, Corner[K].first, Corner[K].second, Tan[K], Theta[K]);
-			}
 		}
 		const size_t DN = Dense.size();
 		std::vector<double> Arc(DN + 1, 0.0);

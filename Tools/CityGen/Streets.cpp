@@ -124,7 +124,7 @@ namespace CityGen
 		auto Fill = [&](double From, double To, std::vector<double>& Out)
 		{
 			const double Mid = 0.5 * (P.Spacing0 + P.Spacing1);
-			const int N = std::max(1, int(std::lround((To - From) / Mid)));
+			const int N = std::max(1, int(std::lround(std::fabs(To - From) / Mid)));
 			for (int K = 1; K < N; ++K)
 			{
 				Out.push_back(From + (To - From) * K / N + R.Range(-8.0, 8.0));
@@ -176,7 +176,7 @@ namespace CityGen
 		}
 		auto LineX = [&](const Line& L, double Y)
 		{
-			return L.Emb == 0 ? L.X : RiverCentreX(Y) + 40.0 * L.Emb;
+			return L.Emb == 0 ? L.X : RiverCentreX(Y) + 46.0 * L.Emb;
 		};
 
 		// North-south lines (constant y); three of them cross the river on bridges.
@@ -538,7 +538,9 @@ namespace CityGen
 			for (int K = 1; K < Samples; ++K)
 			{
 				const double T = double(K) / Samples;
-				const double Dev = std::fabs(NA.Z + (NB.Z - NA.Z) * T - Surface(NA.X + (NB.X - NA.X) * T, NA.Y + (NB.Y - NA.Y) * T));
+				// The straight profile may sink 5 cm toward the ground or rise 15 cm above the road level.
+				const double Off = NA.Z + (NB.Z - NA.Z) * T - Surface(NA.X + (NB.X - NA.X) * T, NA.Y + (NB.Y - NA.Y) * T);
+				const double Dev = Off < 0 ? -Off / 0.05 : Off / 0.15;
 				if (Dev > Worst)
 				{
 					Worst = Dev;
@@ -546,7 +548,7 @@ namespace CityGen
 				}
 			}
 			const bool bTooLong = P.ForcedNodeSpacing > 0 && Len > P.ForcedNodeSpacing;
-			if (!E.bBridge && (Worst > 0.04 || bTooLong) && Len > 14.0)
+			if (!E.bBridge && (Worst > 1.0 || bTooLong) && Len > 14.0)
 			{
 				const double T = bTooLong ? 0.5 : std::clamp(WorstT, 0.3, 0.7);
 				const double X = NA.X + (NB.X - NA.X) * T, Y = NA.Y + (NB.Y - NA.Y) * T;

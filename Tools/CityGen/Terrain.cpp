@@ -41,8 +41,8 @@ namespace CityGen
 	{
 		const double D = std::fabs(X - RiverCentreX(Y));
 		// River bed, then the banks at 3 m rising gently away from the water.
-		double H = -2.5 + 5.5 * Smooth((D - 20.0) / 10.0) + 0.004 * std::max(0.0, D - 30.0);
-		const double Away = Smooth((D - 30.0) / 80.0);
+		double H = -2.5 + 5.5 * Smooth((D - 18.0) / 10.0) + 0.004 * std::max(0.0, D - 28.0);
+		const double Away = Smooth((D - 28.0) / 80.0);
 		auto Hill = [&](double CX, double CY, double Top, double Sigma)
 		{
 			const double R2 = (X - CX) * (X - CX) + (Y - CY) * (Y - CY);
