@@ -1,0 +1,81 @@
+// libFuzzer target for the street file reader: the input bytes are written to
+// a file and read back through FCityStreets::Load, so the text decoding of the
+// file reader runs too. After a load, every query runs once on the result.
+
+#include "Velmora/CityStreets.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+	const std::string& InputPath()
+	{
+		static const std::string Path = []
+		{
+			const char* Dir = std::getenv("TMPDIR");
+			std::string Base = (Dir && *Dir) ? Dir : "/tmp";
+			return Base + "/FuzzStreets-" + std::to_string(static_cast<long>(getpid())) + ".json";
+		}();
+		return Path;
+	}
+
+	bool WriteInput(const uint8_t* Data, size_t Size)
+	{
+		FILE* File = std::fopen(InputPath().c_str(), "wb");
+		if (!File)
+		{
+			return false;
+		}
+		const bool bOk = std::fwrite(Data, 1, Size, File) == Size;
+		return std::fclose(File) == 0 && bOk;
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	if (!WriteInput(Data, Size))
+	{
+		return 0;
+	}
+	FCityStreets Streets;
+	Streets.Load(FString(InputPath().c_str()));
+
+	// Invariants the rest of the program relies on.
+	const int32 N = Streets.Nodes.Num();
+	if (Streets.Links.Num() != N && !(N == 0 && Streets.Links.Num() == 0))
+	{
+		std::abort();
+	}
+	for (const FStreetStretch& S : Streets.Stretches)
+	{
+		if (S.A < 0 || S.A >= N || S.B < 0 || S.B >= N || S.A == S.B || S.Name < 0 || S.Name >= Streets.Names.Num())
+		{
+			std::abort();
+		}
+	}
+
+	// Exercise the queries on what was loaded.
+	for (int32 i = 0; i < N && i < 8; ++i)
+	{
+		FStreetPos Pos;
+		Streets.FindNearestStretch(Streets.Nodes[i], Pos);
+		Streets.NodeAhead(Pos, 37.f);
+		Streets.StretchName(Pos);
+		TArray<FString> Names;
+		Streets.NamesAtNode(i, Names);
+		Streets.StreetNameBetween(i, (i + 1) % N);
+		Streets.Degree(i);
+	}
+	if (N > 0)
+	{
+		TArray<float> Distances;
+		TArray<int32> Previous;
+		Streets.ShortestPaths(0, Distances, Previous);
+		FCityStreets::BuildPath(Previous, N - 1);
+	}
+	return 0;
+}
