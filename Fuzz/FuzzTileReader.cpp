@@ -1,0 +1,97 @@
+// libFuzzer target for the city tile reader. Each input is written as a tile
+// file into a private content folder and read twice: as the expanded city's
+// main file (grid, detail list, parking) and as a detail file after extents
+// were set. A file that loads is then queried: terrain heights, the
+// fine-details switch, and the traffic kinds built from its person models.
+
+#include "Velmora/CityModel.h"
+
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Paths.h"
+#include "Engine/Framework/Material.h"
+#include "Engine/Framework/World.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+	std::filesystem::path Root()
+	{
+		const char* Dir = std::getenv("TMPDIR");
+		static const std::filesystem::path Path = std::filesystem::path((Dir && *Dir) ? Dir : "/tmp")
+			/ ("FuzzTileReader-" + std::to_string(static_cast<long>(getpid())));
+		return Path;
+	}
+
+	bool WriteFile(const std::filesystem::path& Path, const void* Data, size_t Size)
+	{
+		FILE* File = std::fopen(Path.c_str(), "wb");
+		if (!File)
+		{
+			return false;
+		}
+		const bool bOk = std::fwrite(Data, 1, Size, File) == Size;
+		return std::fclose(File) == 0 && bOk;
+	}
+
+	bool Setup()
+	{
+		std::filesystem::create_directories(Root() / "Content" / "City");
+		std::filesystem::create_directories(Root() / "Content" / "Materials");
+		const char Material[] = R"({"blend":"opaque","shading":"lit","base_color":"vertex"})";
+		WriteFile(Root() / "Content" / "Materials" / "M_City.vmat", Material, sizeof(Material) - 1);
+		FPaths::SetProjectDirOverride(FString(Root().string() + "/"));
+		// Keep the reader's success lines off the fuzzer's output.
+		static FLogCapture Quiet(true);
+		return true;
+	}
+
+	void Exercise(ACityModel* Model)
+	{
+		const FVector Probes[] = {FVector(0, 0, 0), FVector(1e12, -1e12, 0), FVector(-150, 275, 0),
+			FVector(Model->TerrainStartX + Model->TerrainStepX * 0.5, Model->TerrainStartY, 0)};
+		for (const FVector& P : Probes)
+		{
+			volatile double Height = Model->TerrainHeight(P);
+			(void)Height;
+		}
+		Model->SetFineDetailsHidden(true);
+		Model->SetFineDetailsHidden(false);
+		Model->BuildTrafficKinds(Cast<UMaterialInterface>(
+			StaticLoadObject(UMaterialInterface::StaticClass(), nullptr, TEXT("/Game/Materials/M_City.M_City"))));
+		TArray<FTransform> Poses;
+		Poses.Init(FTransform(FVector(1, 2, 3)), 50);
+		Model->SetKindInstances(false, Poses);
+		Model->SetKindInstances(false, TArray<FTransform>());
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	static const bool bReady = Setup();
+	(void)bReady;
+	const std::filesystem::path City = Root() / "Content" / "City";
+	if (!WriteFile(City / "Expanded.vlm", Data, Size) || !WriteFile(City / "Detail.vlm", Data, Size))
+	{
+		return 0;
+	}
+	UWorld* World = UWorld::CreateWorld();
+	ACityModel* Main = World->SpawnActor<ACityModel>();
+	if (Main->LoadTileFile(TEXT("City/Expanded.vlm"), false))
+	{
+		Exercise(Main);
+	}
+	ACityModel* Detail = World->SpawnActor<ACityModel>();
+	Detail->NorthExtent = Detail->EastExtent = 100000.0;
+	if (Detail->LoadTileFile(TEXT("City/Detail.vlm"), true))
+	{
+		Exercise(Detail);
+	}
+	World->DestroyWorld();
+	return 0;
+}

@@ -1,0 +1,148 @@
+// The two procedural meshes rebuilt at run time: the route guide of the
+// technician game and the traffic lights and stop signs of the traffic.
+
+#include "Velmora/CityModel.h"
+#include "Velmora/CityMeshBuilders.h"
+
+#include "Engine/Core/MathUtility.h"
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
+
+#include <cmath>
+
+namespace
+{
+	const FColor RibbonColour(9, 171, 232, 255);
+	const FColor MarkerColour(255, 65, 12, 255);
+
+	const FColor PoleColour(9, 10, 11, 255);
+	const FColor HeadColour(4, 4, 5, 255);
+	const FColor SignFaceColour(150, 6, 6, 255);
+	const FColor SignBackColour(215, 215, 205, 255);
+	const FColor LitColours[3] = {FColor(255, 12, 6, 255), FColor(255, 120, 4, 255), FColor(8, 235, 40, 255)};
+	const FColor DimColours[3] = {FColor(38, 4, 3, 255), FColor(38, 20, 2, 255), FColor(3, 32, 8, 255)};
+
+	const FVector Up(0.0, 0.0, 1.0);
+
+	// One tenth of a turn, in single precision.
+	constexpr float MarkerSector = 0.62831855f;
+
+	FVector Ring(const FVector& D, float Angle, double Radius, double Height)
+	{
+		float S = 0.0f;
+		float C = 0.0f;
+		FMath::SinCos(&S, &C, Angle);
+		return FVector(D.X + Radius * C, D.Y + Radius * S, D.Z + Height);
+	}
+
+	// A box given by its centre and half-extents along forward, side and up.
+	void AddOrientedBox(FProcMeshSection& Section, const FVector& Centre, const FVector& F, const FVector& S,
+		double HalfF, double HalfS, double HalfU, const FColor& Colour)
+	{
+		AddBox(Section, Centre, F * HalfF, S * HalfS, Up * HalfU, Colour);
+	}
+}
+
+void ACityModel::ShowGuide(const TArray<FVector>& Path, const FVector& Destination)
+{
+	if (Guide == nullptr)
+	{
+		return;
+	}
+	FProcMeshSection Section;
+	const FVector Lift(0.0, 0.0, 30.0);
+	for (int32 K = 0; K + 1 < Path.Num(); ++K)
+	{
+		const FVector& P = Path[K];
+		const FVector& Q = Path[K + 1];
+		const FVector Side = CitySafeNormal(FVector(-(Q.Y - P.Y), Q.X - P.X, 0.0)) * 90.0;
+		if (Side.IsNearlyZero(1e-4f))
+		{
+			continue;
+		}
+		AddTriangleFacing(Section, P + Side + Lift, P - Side + Lift, Q + Side + Lift, Up, RibbonColour);
+		AddTriangleFacing(Section, Q + Side + Lift, P - Side + Lift, Q - Side + Lift, Up, RibbonColour);
+	}
+
+	const FVector& D = Destination;
+	for (int32 K = 0; K < 10; ++K)
+	{
+		const float A0 = static_cast<float>(K) * MarkerSector;
+		const float A1 = static_cast<float>(K + 1) * MarkerSector;
+		float S0 = 0.0f, C0 = 0.0f, S1 = 0.0f, C1 = 0.0f;
+		FMath::SinCos(&S0, &C0, A0);
+		FMath::SinCos(&S1, &C1, A1);
+		const FVector Middle = CitySafeNormal(FVector(C0 + C1, S0 + S1, 0.0));
+		AddTriangleFacing(Section, D + FVector(0.0, 0.0, 450.0), Ring(D, A0, 300.0, 1500.0), Ring(D, A1, 300.0, 1500.0),
+			Middle - Up * 0.4, MarkerColour);
+		AddTriangleFacing(Section, D + FVector(0.0, 0.0, 1500.0), Ring(D, A0, 300.0, 1500.0),
+			Ring(D, A1, 300.0, 1500.0), Up, MarkerColour);
+		AddTriangleFacing(Section, Ring(D, A0, 35.0, 1500.0), Ring(D, A1, 35.0, 1500.0), Ring(D, A0, 35.0, 4600.0),
+			Middle, MarkerColour);
+		AddTriangleFacing(Section, Ring(D, A0, 35.0, 4600.0), Ring(D, A1, 35.0, 1500.0), Ring(D, A1, 35.0, 4600.0),
+			Middle, MarkerColour);
+	}
+
+	Guide->SetProcMeshSection(0, Section);
+	Guide->SetVisibility(true, true);
+}
+
+void ACityModel::HideGuide()
+{
+	if (Guide != nullptr)
+	{
+		Guide->SetVisibility(false, true);
+	}
+}
+
+void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArray<FVector2D>& Directions,
+	const TArray<ESignalState>& States)
+{
+	if (Lamps == nullptr)
+	{
+		return;
+	}
+	FProcMeshSection Section;
+	const int32 Heads = FMath::Min(Positions.Num(), FMath::Min(Directions.Num(), States.Num()));
+	for (int32 I = 0; I < Heads; ++I)
+	{
+		const FVector& P = Positions[I];
+		const FVector F(Directions[I].X, Directions[I].Y, 0.0);
+		const FVector S(-F.Y, F.X, 0.0);
+		const uint8 State = static_cast<uint8>(States[I]);
+		if (State < static_cast<uint8>(ESignalState::StopSign))
+		{
+			AddOrientedBox(Section, P + Up * 150.0, F, S, 6.0, 6.0, 150.0, PoleColour);
+			const FVector H = P + Up * 355.0;
+			AddOrientedBox(Section, H, F, S, 16.0, 19.0, 55.0, HeadColour);
+			for (int32 J = 0; J < 3; ++J)
+			{
+				AddOrientedBox(Section, H + F * 16.5 + Up * (34.0 - 34.0 * J), F, S, 1.5, 13.0, 13.0,
+					State == J ? LitColours[J] : DimColours[J]);
+			}
+			AddOrientedBox(Section, H + Up * 61.0, F, S, 13.0, 13.0, 6.0, LitColours[State]);
+		}
+		else
+		{
+			AddOrientedBox(Section, P + Up * 110.0, F, S, 4.0, 4.0, 110.0, PoleColour);
+			const FVector C = P + Up * 255.0;
+			auto Corner = [&C, &S](double A) { return C + S * (46.0 * std::cos(A)) + Up * (46.0 * std::sin(A)); };
+			for (int32 K = 0; K < 8; ++K)
+			{
+				const double A0 = K * PI / 4.0 + PI / 8.0;
+				const double A1 = K * PI / 4.0 + 3.0 * PI / 8.0;
+				AddTriangleFacing(Section, C + F * 5.0, Corner(A0) + F * 5.0, Corner(A1) + F * 5.0, F, SignFaceColour);
+				AddTriangleFacing(Section, C + F * 3.0, Corner(A0) + F * 3.0, Corner(A1) + F * 3.0, -F, SignBackColour);
+			}
+			AddOrientedBox(Section, C + F * 5.5, F, S, 0.5, 29.0, 7.0, SignBackColour);
+		}
+	}
+	if (Section.ProcVertexBuffer.Num() > 0)
+	{
+		Lamps->SetProcMeshSection(0, Section);
+		Lamps->SetVisibility(true, true);
+	}
+	else
+	{
+		Lamps->SetVisibility(false, true);
+	}
+}
