@@ -1,6 +1,12 @@
 #include "Engine/Core/Json.h"
 
+#include "Engine/Core/MathUtility.h"
+
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <cstddef>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -266,24 +272,96 @@ namespace
 		return FString::FromUTF8(Text, static_cast<int32>(Length));
 	}
 
+	// Values are placed side by side in shared slabs instead of one heap block each; every
+	// value's pointer shares its slab's count, so a slab lives as long as any of its values.
+	// A slab holds values of one nesting height only (leaves 0, a container one more than its
+	// highest element), so a slab only ever refers to slabs of lower heights: no cycles.
+	template <std::size_t SlotSize, std::size_t SlotCount>
+	class TValueSlab
+	{
+	public:
+		TValueSlab() = default;
+		TValueSlab(const TValueSlab&) = delete;
+		TValueSlab& operator=(const TValueSlab&) = delete;
+		~TValueSlab()
+		{
+			for (std::size_t I = 0; I < Used; ++I)
+			{
+				std::launder(reinterpret_cast<FJsonValue*>(Storage + I * SlotSize))->~FJsonValue();
+			}
+		}
+
+		bool IsFull() const { return Used == SlotCount; }
+		template <typename T, typename... ArgTypes>
+		T* Emplace(ArgTypes&&... Args)
+		{
+			static_assert(sizeof(T) <= SlotSize && alignof(T) <= alignof(std::max_align_t));
+			T* Value = new (Storage + Used * SlotSize) T(std::forward<ArgTypes>(Args)...);
+			++Used;
+			return Value;
+		}
+
+	private:
+		alignas(std::max_align_t) unsigned char Storage[SlotSize * SlotCount];
+		std::size_t Used = 0;
+	};
+
+	constexpr std::size_t RoundUp8(std::size_t N) { return (N + 7) & ~std::size_t(7); }
+	using FSmallSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueNumber), sizeof(FJsonValueBoolean)), sizeof(FJsonValueNull))), 512>;
+	using FLargeSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueString), sizeof(FJsonValueArray)), sizeof(FJsonValueObject))), 256>;
+
+	bool IsNumberChar(char32_t C)
+	{
+		return (C >= '0' && C <= '9') || C == '.' || C == '-' || C == '+' || C == 'e' || C == 'E';
+	}
+
+	// RapidJSON's normal-precision conversion is exact when the significand has at most 15
+	// digits and there is no exponent part (an exact integer divided by an exact power of ten).
+	// Any other number is converted again here with correct rounding.
+	template <typename Ch>
+	double ExactNumber(const Ch* Begin, const Ch* End, double Fast)
+	{
+		const Ch* Start = End;
+		int32 Digits = 0;
+		bool bExponent = false;
+		while (Start > Begin && IsNumberChar(static_cast<char32_t>(Start[-1])))
+		{
+			--Start;
+			Digits += (*Start >= '0' && *Start <= '9') ? 1 : 0;
+			bExponent = bExponent || *Start == 'e' || *Start == 'E';
+		}
+		if (!bExponent && Digits <= 15)
+		{
+			return Fast;
+		}
+		std::string Text(static_cast<std::size_t>(End - Start), '\0');
+		for (std::size_t I = 0; I < Text.size(); ++I) { Text[I] = static_cast<char>(Start[I]); }
+		double Exact = Fast;
+		const std::from_chars_result R = std::from_chars(Text.data(), Text.data() + Text.size(), Exact);
+		return R.ec == std::errc() ? Exact : Fast;
+	}
+
 	template <typename Ch>
 	class TTreeBuilder
 	{
 	public:
 		TSharedPtr<FJsonValue> Root;
 		bool bTooDeep = false;
+		// The text and the stream's read position, to find a number's characters.
+		const Ch* TextBegin = nullptr;
+		const Ch* const* ReadPosition = nullptr;
 
-		bool Null() { return Attach(std::make_shared<FJsonValueNull>()); }
-		bool Bool(bool B) { return Attach(std::make_shared<FJsonValueBoolean>(B)); }
-		bool Int(int I) { return Number(static_cast<double>(I)); }
-		bool Uint(unsigned U) { return Number(static_cast<double>(U)); }
-		bool Int64(int64_t I) { return Number(static_cast<double>(I)); }
-		bool Uint64(uint64_t U) { return Number(static_cast<double>(U)); }
-		bool Double(double D) { return Number(D); }
+		bool Null() { return AttachSmall<FJsonValueNull>(); }
+		bool Bool(bool B) { return AttachSmall<FJsonValueBoolean>(B); }
+		bool Int(int I) { return AttachSmall<FJsonValueNumber>(static_cast<double>(I)); }
+		bool Uint(unsigned U) { return AttachSmall<FJsonValueNumber>(static_cast<double>(U)); }
+		bool Int64(int64_t I) { return AttachSmall<FJsonValueNumber>(static_cast<double>(I)); }
+		bool Uint64(uint64_t U) { return AttachSmall<FJsonValueNumber>(static_cast<double>(U)); }
+		bool Double(double D) { return AttachSmall<FJsonValueNumber>(ExactNumber(TextBegin, *ReadPosition, D)); }
 		bool RawNumber(const Ch*, rapidjson::SizeType, bool) { return false; }
 		bool String(const Ch* Text, rapidjson::SizeType Length, bool)
 		{
-			return Attach(std::make_shared<FJsonValueString>(MakeString<Ch>(Text, Length)));
+			return AttachLarge<FJsonValueString>(0, MakeString<Ch>(Text, Length));
 		}
 		bool StartObject()
 		{
@@ -299,28 +377,37 @@ namespace
 		bool EndObject(rapidjson::SizeType)
 		{
 			std::shared_ptr<FJsonObject> Object = std::move(Stack.back().Object);
+			const std::size_t Height = Stack.back().Height;
 			Stack.pop_back();
-			return Attach(std::make_shared<FJsonValueObject>(TSharedPtr<FJsonObject>(std::move(Object))));
+			return AttachLarge<FJsonValueObject>(Height, TSharedPtr<FJsonObject>(std::move(Object)));
 		}
-		bool StartArray()
-		{
-			return Push();
-		}
+		bool StartArray() { return Push(); }
 		bool EndArray(rapidjson::SizeType)
 		{
-			TArray<TSharedPtr<FJsonValue>> Elements = std::move(Stack.back().Elements);
+			// The elements were gathered on the shared scratch stack; the array gets them in
+			// one block of exactly the right size.
+			const std::size_t First = Stack.back().ScratchStart;
+			const std::size_t Height = Stack.back().Height;
 			Stack.pop_back();
-			return Attach(std::make_shared<FJsonValueArray>(std::move(Elements)));
+			TArray<TSharedPtr<FJsonValue>> Elements;
+			Elements.Reserve(static_cast<int32>(Scratch.size() - First));
+			for (std::size_t I = First; I < Scratch.size(); ++I) { Elements.Add(std::move(Scratch[I])); }
+			Scratch.resize(First);
+			return AttachLarge<FJsonValueArray>(Height, std::move(Elements));
 		}
 
 	private:
 		struct FFrame
 		{
 			std::shared_ptr<FJsonObject> Object; // null for an array
-			TArray<TSharedPtr<FJsonValue>> Elements;
+			std::size_t ScratchStart = 0;
+			std::size_t Height = 1; // one more than the highest element so far
 			FString PendingKey;
 		};
 		std::vector<FFrame> Stack;
+		std::vector<TSharedPtr<FJsonValue>> Scratch;
+		std::shared_ptr<FSmallSlab> SmallSlab;
+		std::vector<std::shared_ptr<FLargeSlab>> LargeSlabs; // by height
 
 		bool Push()
 		{
@@ -330,15 +417,31 @@ namespace
 				return false;
 			}
 			Stack.emplace_back();
+			Stack.back().ScratchStart = Scratch.size();
 			return true;
 		}
 
-		bool Number(double D) { return Attach(std::make_shared<FJsonValueNumber>(D)); }
-
-		template <typename T>
-		bool Attach(std::shared_ptr<T>&& Value)
+		template <typename T, typename... ArgTypes>
+		bool AttachSmall(ArgTypes&&... Args)
 		{
-			TSharedPtr<FJsonValue> V(std::shared_ptr<FJsonValue>(std::move(Value)));
+			if (!SmallSlab || SmallSlab->IsFull()) { SmallSlab = std::make_shared<FSmallSlab>(); }
+			T* Value = SmallSlab->template Emplace<T>(std::forward<ArgTypes>(Args)...);
+			return Attach(TSharedPtr<FJsonValue>(std::shared_ptr<FJsonValue>(SmallSlab, Value)), 0);
+		}
+
+		template <typename T, typename... ArgTypes>
+		bool AttachLarge(std::size_t Height, ArgTypes&&... Args)
+		{
+			if (LargeSlabs.size() <= Height) { LargeSlabs.resize(Height + 1); }
+			std::shared_ptr<FLargeSlab>& Slab = LargeSlabs[Height];
+			if (!Slab || Slab->IsFull()) { Slab = std::make_shared<FLargeSlab>(); }
+			T* Value = Slab->template Emplace<T>(std::forward<ArgTypes>(Args)...);
+			return Attach(TSharedPtr<FJsonValue>(std::shared_ptr<FJsonValue>(Slab, Value)), Height);
+		}
+
+		bool Attach(TSharedPtr<FJsonValue>&& V, std::size_t Height)
+		{
+			if (!Stack.empty() && Stack.back().Height < Height + 1) { Stack.back().Height = Height + 1; }
 			if (Stack.empty())
 			{
 				Root = std::move(V);
@@ -350,13 +453,13 @@ namespace
 			}
 			else
 			{
-				Stack.back().Elements.Add(std::move(V));
+				Scratch.push_back(std::move(V));
 			}
 			return true;
 		}
 	};
 
-	constexpr unsigned ParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+	constexpr unsigned ParseFlags = rapidjson::kParseDefaultFlags;
 
 	template <typename Encoding, typename ReaderType>
 	bool ParseValue(const typename Encoding::Ch* Text, std::size_t Length, ReaderType& Reader, TSharedPtr<FJsonValue>& Out)
@@ -364,6 +467,8 @@ namespace
 		using Ch = typename Encoding::Ch;
 		rapidjson::GenericStringStream<Encoding> Stream(Text);
 		TTreeBuilder<Ch> Builder;
+		Builder.TextBegin = Text;
+		Builder.ReadPosition = &Stream.src_;
 		rapidjson::GenericReader<Encoding, Encoding> Parser;
 		const rapidjson::ParseResult Result = Parser.template Parse<ParseFlags>(Stream, Builder);
 		if (Result.IsError())
