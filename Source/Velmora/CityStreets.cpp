@@ -377,30 +377,37 @@ void FCityStreets::ShortestPaths(int32 Start, TArray<float>& Distances, TArray<i
 	TArray<FOpenEntry> Open;
 	Open.Add(FOpenEntry{0.f, Start});
 	Distances[Start] = 0.f;
+	float* Dist = Distances.GetData();
+	int32* Prev = Previous.GetData();
 	while (Open.Num() > 0)
 	{
+		// The scan runs over raw entries: it is the whole cost of a search.
+		const FOpenEntry* Entries = Open.GetData();
+		const int32 Count = Open.Num();
 		int32 Best = 0;
-		for (int32 i = 1; i < Open.Num(); ++i)
+		float BestCost = Entries[0].Cost;
+		for (int32 i = 1; i < Count; ++i)
 		{
-			if (Open[i].Cost < Open[Best].Cost)
+			if (Entries[i].Cost < BestCost)
 			{
 				Best = i;
+				BestCost = Entries[i].Cost;
 			}
 		}
-		const FOpenEntry Entry = Open[Best];
-		Open.RemoveAtSwap(Best);
+		const FOpenEntry Entry = Entries[Best];
+		Open.RemoveAtSwap(Best, 1, false);
 
-		if (Entry.Cost > Distances[Entry.Node])
+		if (Entry.Cost > Dist[Entry.Node])
 		{
 			continue;
 		}
 		for (const FStreetLink& Link : Links[Entry.Node])
 		{
 			const float Cost = Entry.Cost + Link.Length;
-			if (Cost < Distances[Link.To])
+			if (Cost < Dist[Link.To])
 			{
-				Distances[Link.To] = Cost;
-				Previous[Link.To] = Entry.Node;
+				Dist[Link.To] = Cost;
+				Prev[Link.To] = Entry.Node;
 				Open.Add(FOpenEntry{Cost, Link.To});
 			}
 		}
