@@ -7,25 +7,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <unistd.h>
 
 namespace
 {
-	const std::string& InputPath()
+	// One input file per process, removed when the fuzzer exits.
+	char GInputPath[4096];
+
+	const char* InputPath()
 	{
-		static const std::string Path = []
+		if (!GInputPath[0])
 		{
 			const char* Dir = std::getenv("TMPDIR");
-			std::string Base = (Dir && *Dir) ? Dir : "/tmp";
-			return Base + "/FuzzStreets-" + std::to_string(static_cast<long>(getpid())) + ".json";
-		}();
-		return Path;
+			std::snprintf(GInputPath, sizeof(GInputPath), "%s/FuzzStreets-%ld.json", (Dir && *Dir) ? Dir : "/tmp",
+				static_cast<long>(getpid()));
+			std::atexit([] { std::remove(GInputPath); });
+		}
+		return GInputPath;
 	}
 
 	bool WriteInput(const uint8_t* Data, size_t Size)
 	{
-		FILE* File = std::fopen(InputPath().c_str(), "wb");
+		FILE* File = std::fopen(InputPath(), "wb");
 		if (!File)
 		{
 			return false;
@@ -42,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		return 0;
 	}
 	FCityStreets Streets;
-	Streets.Load(FString(InputPath().c_str()));
+	Streets.Load(FString(InputPath()));
 
 	// Invariants the rest of the program relies on.
 	const int32 N = Streets.Nodes.Num();
-	if (Streets.Links.Num() != N && !(N == 0 && Streets.Links.Num() == 0))
+	if (Streets.Links.Num() != N || Streets.SignalGroup.Num() != N || Streets.NodeStretches.Num() != N)
 	{
 		std::abort();
 	}

@@ -409,3 +409,22 @@ TEST(StreetsLoad, WithoutLightsAndStopSigns)
 	EXPECT_EQ(Streets.StopSigns.Num(), 0);
 	ExpectInvariants(Streets);
 }
+
+TEST(StreetsLoad, ValuesOfTheWrongKindReadAsZeroOrEmpty)
+{
+	// A string or a boolean where a number stands reads as 0, a number where a
+	// name stands as the empty name; the entry itself keeps its place.
+	FCityStreets Streets;
+	ASSERT_TRUE(LoadJson(Streets, File("[[\"5\",true,null],[10,0,0],[20,0,0]]",
+									   "[[\"2\",1,3,0,1],[1,2,\"4\",1,true],[2,0,3,1,\"1\"]]", "[7,\"Quay\"]")));
+	EXPECT_DOUBLE_EQ(Streets.Nodes[0].X, 0.0);
+	EXPECT_DOUBLE_EQ(Streets.Nodes[0].Y, 0.0);
+	ASSERT_EQ(Streets.Names.Num(), 2);
+	EXPECT_TRUE(Streets.Names[0].IsEmpty());
+	ASSERT_EQ(Streets.Stretches.Num(), 3);
+	EXPECT_EQ(Streets.Stretches[0].A, 0);
+	EXPECT_FLOAT_EQ(Streets.Stretches[1].HalfWidth, 0.f);
+	EXPECT_FALSE(Streets.Stretches[1].TwoWay);
+	EXPECT_FALSE(Streets.Stretches[2].TwoWay);
+	ExpectInvariants(Streets);
+}
