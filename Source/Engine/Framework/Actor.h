@@ -53,7 +53,7 @@ public:
 	virtual void Tick(float DeltaSeconds);
 
 	bool HasActorBegunPlay() const { return bActorHasBegunPlay; }
-	UWorld* GetWorld() const override { return World; }
+	UWorld* GetWorld() const override { return World ? World : UObject::GetWorld(); }
 
 	FActorTickFunction PrimaryActorTick;
 	void SetActorTickEnabled(bool bEnabled) { PrimaryActorTick.SetTickFunctionEnable(bEnabled); }

@@ -302,6 +302,11 @@ public:
 	// Creates an object of this class (constructor with default subobjects).
 	// Null for abstract classes.
 	UObject* CreateInstance(UObject* Outer, FName Name = NAME_None, EObjectFlags Flags = RF_NoFlags) const;
+	// Runs the factory with a prepared initializer (NewObject's last step).
+	UObject* CreateInstanceRaw(const FObjectInitializer& Initializer) const
+	{
+		return Factory ? Factory(Initializer) : nullptr;
+	}
 
 	// Native functions of this class only / of this class and its bases.
 	void AddNativeFunction(UFunction* Function);

@@ -92,6 +92,13 @@ public:
 	// the viewport or the viewport is 0 wide or high.
 	bool GetMousePosition(float& OutX, float& OutY) const;
 	void SetViewportSize(int32 InSizeX, int32 InSizeY) { SizeX = InSizeX; SizeY = InSizeY; }
+	// The last pointer position and whether the pointer is over the viewport at all.
+	bool GetRawMousePosition(float& OutX, float& OutY) const
+	{
+		OutX = MouseX;
+		OutY = MouseY;
+		return bMouseInside;
+	}
 
 private:
 	struct FKeyState

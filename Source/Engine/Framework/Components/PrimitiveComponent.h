@@ -40,8 +40,8 @@ public:
 	virtual UMaterialInterface* GetMaterial(int32 ElementIndex) const;
 	virtual int32 GetNumMaterials() const { return OverrideMaterials.Num(); }
 
-	// Drawn this frame: registered with a world and visible.
-	bool ShouldRender() const { return IsRegistered() && IsVisible(); }
+	// Drawn: registered with a world, visible, and its actor not hidden.
+	bool ShouldRender() const;
 
 	// Shadow casting is on by default.
 	bool CastShadow = true;

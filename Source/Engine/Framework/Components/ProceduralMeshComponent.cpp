@@ -1,0 +1,290 @@
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
+
+#include <cmath>
+
+IMPLEMENT_VELMORA_CLASS(UProceduralMeshComponent, "/Script/ProceduralMeshComponent", "ProceduralMeshComponent")
+
+namespace
+{
+	uint64 GSectionRevision = 0;
+
+	bool IsZeroUV(const FVector2D& UV)
+	{
+		return UV.X == 0.0 && UV.Y == 0.0;
+	}
+
+	const FVector2D& UVOf(const FProcMeshVertex& V, int32 Set)
+	{
+		switch (Set)
+		{
+		case 0: return V.UV0;
+		case 1: return V.UV1;
+		case 2: return V.UV2;
+		default: return V.UV3;
+		}
+	}
+
+	FVector2D& UVOf(FProcMeshVertex& V, int32 Set)
+	{
+		switch (Set)
+		{
+		case 0: return V.UV0;
+		case 1: return V.UV1;
+		case 2: return V.UV2;
+		default: return V.UV3;
+		}
+	}
+}
+
+int16 FProcMeshRenderVertex::PackUnit(double Value)
+{
+	if (!(Value > -1.0)) // also NaN
+	{
+		return Value == Value ? -32767 : 0;
+	}
+	if (Value >= 1.0)
+	{
+		return 32767;
+	}
+	return static_cast<int16>(std::lround(Value * 32767.0));
+}
+
+SIZE_T FProcMeshRenderSection::GetAllocatedSize() const
+{
+	SIZE_T Bytes = Vertices.GetAllocatedSize() + Indices.GetAllocatedSize();
+	for (const TArray<FVector2f>& Set : UVs)
+	{
+		Bytes += Set.GetAllocatedSize();
+	}
+	return Bytes;
+}
+
+UProceduralMeshComponent::UProceduralMeshComponent(const FObjectInitializer& Initializer)
+	: UPrimitiveComponent(Initializer)
+{
+}
+
+UProceduralMeshComponent::~UProceduralMeshComponent() = default;
+
+void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FProcMeshSection& Section)
+{
+	if (SectionIndex < 0)
+	{
+		return;
+	}
+	++SetSectionCalls;
+	if (static_cast<int32>(Sections.size()) <= SectionIndex)
+	{
+		Sections.resize(static_cast<std::size_t>(SectionIndex) + 1);
+		Cache.resize(Sections.size());
+	}
+	auto Render = std::make_unique<FProcMeshRenderSection>();
+	const int32 NumVerts = Section.ProcVertexBuffer.Num();
+
+	Render->Vertices.SetNum(NumVerts);
+	bool bAnyUV[4] = {false, false, false, false};
+	for (int32 I = 0; I < NumVerts; ++I)
+	{
+		const FProcMeshVertex& V = Section.ProcVertexBuffer[I];
+		FProcMeshRenderVertex& R = Render->Vertices[I];
+		R.Position = FVector3f(V.Position);
+		R.Normal[0] = FProcMeshRenderVertex::PackUnit(V.Normal.X);
+		R.Normal[1] = FProcMeshRenderVertex::PackUnit(V.Normal.Y);
+		R.Normal[2] = FProcMeshRenderVertex::PackUnit(V.Normal.Z);
+		R.Normal[3] = 0;
+		R.Tangent[0] = FProcMeshRenderVertex::PackUnit(V.Tangent.TangentX.X);
+		R.Tangent[1] = FProcMeshRenderVertex::PackUnit(V.Tangent.TangentX.Y);
+		R.Tangent[2] = FProcMeshRenderVertex::PackUnit(V.Tangent.TangentX.Z);
+		R.Tangent[3] = V.Tangent.bFlipTangentY ? -32767 : 32767;
+		R.Color = V.Color;
+		for (int32 Set = 0; Set < 4; ++Set)
+		{
+			bAnyUV[Set] = bAnyUV[Set] || !IsZeroUV(UVOf(V, Set));
+		}
+	}
+	for (int32 Set = 0; Set < 4; ++Set)
+	{
+		if (bAnyUV[Set])
+		{
+			Render->UVs[Set].SetNum(NumVerts);
+			for (int32 I = 0; I < NumVerts; ++I)
+			{
+				Render->UVs[Set][I] = FVector2f(UVOf(Section.ProcVertexBuffer[I], Set));
+			}
+		}
+	}
+
+	// Indices: whole triangles only; a triangle naming a vertex that does not exist
+	// is dropped, so the renderer never reads past the vertices.
+	const TArray<uint32>& In = Section.ProcIndexBuffer;
+	const int32 NumWhole = In.Num() / 3 * 3;
+	bool bSequential = NumWhole == In.Num() && In.Num() == NumVerts;
+	for (int32 I = 0; bSequential && I < In.Num(); ++I)
+	{
+		bSequential = In[I] == static_cast<uint32>(I);
+	}
+	if (bSequential)
+	{
+		Render->bSequentialIndices = true;
+		Render->NumIndices = In.Num();
+	}
+	else
+	{
+		Render->Indices.Reserve(NumWhole);
+		for (int32 T = 0; T < NumWhole; T += 3)
+		{
+			const uint32 A = In[T], B = In[T + 1], C = In[T + 2];
+			const uint32 Limit = static_cast<uint32>(NumVerts);
+			if (A < Limit && B < Limit && C < Limit)
+			{
+				Render->Indices.Add(A);
+				Render->Indices.Add(B);
+				Render->Indices.Add(C);
+			}
+		}
+		Render->Indices.Shrink();
+		Render->NumIndices = Render->Indices.Num();
+	}
+	Render->LocalBox = Section.SectionLocalBox;
+	Render->bEnableCollision = Section.bEnableCollision;
+	Render->bSectionVisible = Section.bSectionVisible;
+	Render->Revision = ++GSectionRevision;
+
+	Sections[static_cast<std::size_t>(SectionIndex)] = std::move(Render);
+	Cache[static_cast<std::size_t>(SectionIndex)].reset();
+	MarkRenderStateDirty();
+}
+
+FProcMeshSection* UProceduralMeshComponent::GetProcMeshSection(int32 SectionIndex)
+{
+	if (SectionIndex < 0 || SectionIndex >= GetNumSections())
+	{
+		return nullptr;
+	}
+	std::unique_ptr<FProcMeshSection>& Cached = Cache[static_cast<std::size_t>(SectionIndex)];
+	if (Cached)
+	{
+		return Cached.get();
+	}
+	Cached = std::make_unique<FProcMeshSection>();
+	const FProcMeshRenderSection* Render = Sections[static_cast<std::size_t>(SectionIndex)].get();
+	if (Render == nullptr)
+	{
+		return Cached.get();
+	}
+	const int32 NumVerts = Render->Vertices.Num();
+	Cached->ProcVertexBuffer.SetNum(NumVerts);
+	for (int32 I = 0; I < NumVerts; ++I)
+	{
+		const FProcMeshRenderVertex& R = Render->Vertices[I];
+		FProcMeshVertex& V = Cached->ProcVertexBuffer[I];
+		V.Position = FVector(R.Position);
+		V.Normal = R.GetNormal();
+		V.Tangent = FProcMeshTangent(R.GetTangent(), R.GetFlipTangentY());
+		V.Color = R.Color;
+		for (int32 Set = 0; Set < 4; ++Set)
+		{
+			UVOf(V, Set) = Render->UVs[Set].IsEmpty() ? FVector2D(0.0, 0.0) : FVector2D(Render->UVs[Set][I]);
+		}
+	}
+	Cached->ProcIndexBuffer.SetNum(Render->NumIndices);
+	for (int32 I = 0; I < Render->NumIndices; ++I)
+	{
+		Cached->ProcIndexBuffer[I] = Render->GetIndex(I);
+	}
+	Cached->SectionLocalBox = Render->LocalBox;
+	Cached->bEnableCollision = Render->bEnableCollision;
+	Cached->bSectionVisible = Render->bSectionVisible;
+	return Cached.get();
+}
+
+void UProceduralMeshComponent::ClearMeshSection(int32 SectionIndex)
+{
+	if (SectionIndex < 0 || SectionIndex >= GetNumSections())
+	{
+		return;
+	}
+	auto Empty = std::make_unique<FProcMeshRenderSection>();
+	Empty->Revision = ++GSectionRevision;
+	Sections[static_cast<std::size_t>(SectionIndex)] = std::move(Empty);
+	Cache[static_cast<std::size_t>(SectionIndex)].reset();
+	MarkRenderStateDirty();
+}
+
+void UProceduralMeshComponent::ClearAllMeshSections()
+{
+	Sections.clear();
+	Cache.clear();
+	MarkRenderStateDirty();
+}
+
+void UProceduralMeshComponent::SetMeshSectionVisible(int32 SectionIndex, bool bNewVisibility)
+{
+	if (SectionIndex < 0 || SectionIndex >= GetNumSections() || !Sections[static_cast<std::size_t>(SectionIndex)])
+	{
+		return;
+	}
+	Sections[static_cast<std::size_t>(SectionIndex)]->bSectionVisible = bNewVisibility;
+	if (Cache[static_cast<std::size_t>(SectionIndex)])
+	{
+		Cache[static_cast<std::size_t>(SectionIndex)]->bSectionVisible = bNewVisibility;
+	}
+	MarkRenderStateDirty();
+}
+
+bool UProceduralMeshComponent::IsMeshSectionVisible(int32 SectionIndex) const
+{
+	const FProcMeshRenderSection* Render = GetRenderSection(SectionIndex);
+	return Render != nullptr && Render->bSectionVisible;
+}
+
+void UProceduralMeshComponent::ReleaseSectionCache()
+{
+	for (std::unique_ptr<FProcMeshSection>& Cached : Cache)
+	{
+		Cached.reset();
+	}
+}
+
+const FProcMeshRenderSection* UProceduralMeshComponent::GetRenderSection(int32 SectionIndex) const
+{
+	if (SectionIndex < 0 || SectionIndex >= GetNumSections())
+	{
+		return nullptr;
+	}
+	return Sections[static_cast<std::size_t>(SectionIndex)].get();
+}
+
+FBox UProceduralMeshComponent::GetLocalBounds() const
+{
+	FBox Box(ForceInit);
+	for (const std::unique_ptr<FProcMeshRenderSection>& Section : Sections)
+	{
+		if (Section)
+		{
+			Box += Section->LocalBox;
+		}
+	}
+	return Box;
+}
+
+SIZE_T UProceduralMeshComponent::GetResourceSizeBytes() const
+{
+	SIZE_T Bytes = Sections.capacity() * sizeof(Sections[0]) + Cache.capacity() * sizeof(Cache[0]);
+	for (const std::unique_ptr<FProcMeshRenderSection>& Section : Sections)
+	{
+		if (Section)
+		{
+			Bytes += sizeof(FProcMeshRenderSection) + Section->GetAllocatedSize();
+		}
+	}
+	for (const std::unique_ptr<FProcMeshSection>& Cached : Cache)
+	{
+		if (Cached)
+		{
+			Bytes += sizeof(FProcMeshSection) + Cached->ProcVertexBuffer.GetAllocatedSize()
+				+ Cached->ProcIndexBuffer.GetAllocatedSize();
+		}
+	}
+	return Bytes;
+}
