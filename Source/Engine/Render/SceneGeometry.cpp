@@ -18,13 +18,13 @@ bool FModelTransform::IsIdentity() const
 	return true;
 }
 
-int8_t PackSnorm(float V)
+int16_t PackSnorm(float V)
 {
 	if (!std::isfinite(V))
 	{
 		return 0;
 	}
-	return int8_t(std::lround(std::clamp(V, -1.f, 1.f) * 127.f));
+	return int16_t(std::lround(std::clamp(V, -1.f, 1.f) * 32767.f));
 }
 
 void AppendBox(std::vector<FSceneVertex>& Vertices, std::vector<uint32_t>& Indices, const float Min[3], const float Max[3],
@@ -50,6 +50,8 @@ void AppendBox(std::vector<FSceneVertex>& Vertices, std::vector<uint32_t>& Indic
 			V.Position[F.U] = C[F.U] + Su[k] * H[F.U];
 			V.Position[F.V] = C[F.V] + Sv[k] * H[F.V];
 			V.Normal[F.N] = PackSnorm(F.Sign);
+			V.Tangent[F.U] = PackSnorm(1.f);
+			V.Tangent[3] = PackSnorm(1.f);
 			for (int c = 0; c < 4; ++c)
 			{
 				V.Color[c] = Rgba[c];

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+// The layout of the framework's procedural and static mesh render vertices,
+// so that their arrays upload as they are.
 struct FSceneVertex
 {
 	float Position[3];
-	int8_t Normal[4];   // snorm, w unused
+	int16_t Normal[4];  // snorm, w unused
+	int16_t Tangent[4]; // snorm, w the binormal sign; not used for shading
 	uint8_t Color[4];   // sRGB bytes; alpha is the surface class code, not opacity
 };
-static_assert(sizeof(FSceneVertex) == 20, "the scene vertex layout is shared with the shaders");
+static_assert(sizeof(FSceneVertex) == 32, "the scene vertex layout is shared with the shaders");
 
 // An affine transform as three rows: world = Rows * (x, y, z, 1).
 struct FInstanceTransform
@@ -28,7 +31,7 @@ struct FModelTransform
 	bool IsIdentity() const;
 };
 
-int8_t PackSnorm(float V);
+int16_t PackSnorm(float V);
 
 // Appends a box (24 vertices, 12 triangles) with outward normals and the
 // winding that faces the camera in the engine's left-handed world

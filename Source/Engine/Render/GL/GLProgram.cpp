@@ -4,11 +4,11 @@
 
 namespace
 {
-	GLuint Compile(GLenum Type, const char* Source, std::string& Error)
+	GLuint Compile(GLenum Type, const char* Source, const char* Defines, std::string& Error)
 	{
 		const GLuint Shader = glCreateShader(Type);
-		const char* Parts[2] = { "#version 330 core\n", Source };
-		glShaderSource(Shader, 2, Parts, nullptr);
+		const char* Parts[3] = { "#version 330 core\n", Defines, Source };
+		glShaderSource(Shader, 3, Parts, nullptr);
 		glCompileShader(Shader);
 		GLint Ok = GL_FALSE;
 		glGetShaderiv(Shader, GL_COMPILE_STATUS, &Ok);
@@ -41,12 +41,12 @@ void FGLProgram::Release()
 	}
 }
 
-bool FGLProgram::Build(const char* Name, const char* VertexSource, const char* FragmentSource)
+bool FGLProgram::Build(const char* Name, const char* VertexSource, const char* FragmentSource, const char* Defines)
 {
 	Release();
 	Error.clear();
-	const GLuint Vs = Compile(GL_VERTEX_SHADER, VertexSource, Error);
-	const GLuint Fs = Compile(GL_FRAGMENT_SHADER, FragmentSource, Error);
+	const GLuint Vs = Compile(GL_VERTEX_SHADER, VertexSource, Defines ? Defines : "", Error);
+	const GLuint Fs = Compile(GL_FRAGMENT_SHADER, FragmentSource, Defines ? Defines : "", Error);
 	if (!Vs || !Fs)
 	{
 		if (Vs)

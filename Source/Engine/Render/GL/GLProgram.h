@@ -15,8 +15,8 @@ public:
 	FGLProgram& operator=(const FGLProgram&) = delete;
 
 	// Builds from vertex and fragment sources (without the #version line,
-	// which is added). False with the log in GetError().
-	bool Build(const char* Name, const char* VertexSource, const char* FragmentSource);
+	// which is added, followed by Defines). False with the log in GetError().
+	bool Build(const char* Name, const char* VertexSource, const char* FragmentSource, const char* Defines = "");
 	void Release();
 
 	GLuint Get() const { return Program; }

@@ -95,6 +95,11 @@ void FGLRenderDevice::BeginFrame(int32_t Width, int32_t Height)
 	CanvasDrawCalls = 0;
 }
 
+void FGLRenderDevice::BindFrameTarget()
+{
+	glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+}
+
 void FGLRenderDevice::DrawScene()
 {
 	glBindFramebuffer(GL_FRAMEBUFFER, Fbo);

@@ -35,6 +35,7 @@ public:
 
 	// Sizes the frame target and starts the canvas batch.
 	void BeginFrame(int32_t Width, int32_t Height);
+	void BindFrameTarget();
 	void DrawScene();  // the scene pass as filled by the caller
 	void DrawCanvas(); // the canvas batch over it
 	// The finished frame as RGBA rows top to bottom (opaque).

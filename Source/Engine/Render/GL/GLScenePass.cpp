@@ -7,11 +7,9 @@
 
 namespace
 {
-	// Shared by the scene and sky: exposure, a gentle filmic curve, the
-	// vignette, and the sRGB encoding of the 8-bit target.
+	// Shared by the scene and sky: exposure, a gentle filmic curve and the
+	// sRGB encoding of the 8-bit target.
 	const char* const FinishGlsl = R"(
-uniform float uVignette;
-uniform vec2 uViewSize;
 uniform float uExposure;
 vec3 Tonemap(vec3 c)
 {
@@ -21,9 +19,7 @@ vec3 Tonemap(vec3 c)
 }
 vec4 Finish(vec3 linear)
 {
-	vec2 q = gl_FragCoord.xy / uViewSize - 0.5;
-	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
-	vec3 c = Tonemap(linear) * (1.0 - uVignette * r2);
+	vec3 c = Tonemap(linear);
 	vec3 lo = c * 12.92;
 	vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
 	return vec4(mix(lo, hi, step(vec3(0.0031308), c)), 1.0);
@@ -34,9 +30,11 @@ vec4 Finish(vec3 linear)
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;
 layout(location = 2) in vec4 aColor;
+#ifdef INSTANCED
 layout(location = 3) in vec4 aInst0;
 layout(location = 4) in vec4 aInst1;
 layout(location = 5) in vec4 aInst2;
+#endif
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
@@ -47,19 +45,25 @@ out vec3 vColor;
 out vec3 vShadow;
 void main()
 {
+#ifdef INSTANCED
 	vec4 p = vec4(aPos, 1.0);
 	vec3 local = vec3(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p));
 	// Normals through the inverse transpose of rotation * scale: divide by
 	// the squared axis scales, then apply the same matrix.
 	vec3 s2 = aInst0.xyz * aInst0.xyz + aInst1.xyz * aInst1.xyz + aInst2.xyz * aInst2.xyz;
 	vec3 nl = aNormal.xyz / max(s2, vec3(1e-20));
-	vec3 ni = vec3(dot(aInst0.xyz, nl), dot(aInst1.xyz, nl), dot(aInst2.xyz, nl));
-	vec3 n = normalize(uNormalMat * ni);
+	vec3 n = normalize(uNormalMat * vec3(dot(aInst0.xyz, nl), dot(aInst1.xyz, nl), dot(aInst2.xyz, nl)));
+#else
+	vec3 local = aPos;
+	vec3 n = normalize(uNormalMat * aNormal.xyz);
+#endif
 	vec4 rel = uModel * vec4(local, 1.0);
 	gl_Position = uViewProj * rel;
 	vNormal = n;
+	// sRGB bytes to linear: a cubic within 0.2% of the exact curve, far
+	// cheaper per vertex than pow on a software rasteriser.
 	vec3 c = aColor.rgb;
-	vColor = mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+	vColor = c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
 	vShadow = (uShadowMat * vec4(rel.xyz + n * uShadowOffset, 1.0)).xyz;
 }
 )";
@@ -92,31 +96,31 @@ void main()
 
 	const char* const ShadowVs = R"(
 layout(location = 0) in vec3 aPos;
+#ifdef INSTANCED
 layout(location = 3) in vec4 aInst0;
 layout(location = 4) in vec4 aInst1;
 layout(location = 5) in vec4 aInst2;
+#endif
 uniform mat4 uMvp;
 void main()
 {
 	vec4 p = vec4(aPos, 1.0);
-	gl_Position = uMvp * vec4(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p), 1.0);
+#ifdef INSTANCED
+	p = vec4(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p), 1.0);
+#endif
+	gl_Position = uMvp * p;
 }
 )";
 	const char* const ShadowFs = R"(
 void main() {}
 )";
 
+	// The sky and the vignette are smooth across the screen, so both are
+	// worked out per vertex of a coarse screen grid: a software rasteriser
+	// then shades them as cheaply as a clear.
 	const char* const SkyVs = R"(
-out vec2 vNdc;
-void main()
-{
-	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-	vNdc = p;
-	gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-	const char* const SkyFs = R"(
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
+uniform float uSkyDepth;
 uniform vec3 uForward;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -127,16 +131,41 @@ uniform vec3 uSunColor;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-out vec4 oColor;
+out vec3 vColor;
 vec4 Finish(vec3 linear);
 void main()
 {
-	vec3 d = normalize(uForward + uRight * (vNdc.x * uTanX) + uUp * (vNdc.y * uTanY));
+	vec3 d = normalize(uForward + uRight * (aNdc.x * uTanX) + uUp * (aNdc.y * uTanY));
 	float e = d.z;
 	vec3 sky = e >= 0.0 ? mix(uHorizon, uZenith, pow(e, 0.55)) : mix(uHorizon, uGround, min(-e * 6.0, 1.0));
 	float s = max(dot(d, uToSun), 0.0);
-	sky += uSunColor * (pow(s, 900.0) * 8.0 + pow(s, 12.0) * 0.12);
-	oColor = Finish(sky);
+	sky += uSunColor * (pow(s, 12.0) * 0.12);
+	vColor = Finish(sky).rgb;
+	// On the far plane, drawn after the city where nothing covers it.
+	gl_Position = vec4(aNdc, uSkyDepth, 1.0);
+}
+)";
+	const char* const ColorFs = R"(
+in vec3 vColor;
+out vec4 oColor;
+void main()
+{
+	oColor = vec4(vColor, 1.0);
+}
+)";
+	// The vignette multiplies the encoded frame: scaling linear light by f
+	// scales its encoding by about f^(1/2.4).
+	const char* const VignetteVs = R"(
+layout(location = 0) in vec2 aNdc;
+uniform float uVignette;
+uniform float uAspect;
+out vec3 vColor;
+void main()
+{
+	vec2 q = aNdc * 0.5;
+	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
+	vColor = vec3(pow(max(1.0 - uVignette * r2, 0.0), 1.0 / 2.4));
+	gl_Position = vec4(aNdc, 0.0, 1.0);
 }
 )";
 
@@ -225,59 +254,112 @@ void FGLScenePass::Release()
 	}
 	Sets.clear();
 	Meshes.clear();
-	if (EmptyVao)
+	if (GridVao)
 	{
-		glDeleteVertexArrays(1, &EmptyVao);
-		EmptyVao = 0;
+		glDeleteVertexArrays(1, &GridVao);
+		glDeleteBuffers(1, &GridVbo);
+		glDeleteBuffers(1, &GridIbo);
+		GridVao = GridVbo = GridIbo = 0;
 	}
+	VignetteProgram.Release();
 	if (ShadowFbo)
 	{
 		glDeleteFramebuffers(1, &ShadowFbo);
 		glDeleteTextures(1, &ShadowTexture);
 		ShadowFbo = ShadowTexture = 0;
 	}
-	SceneProgram.Release();
-	ShadowProgram.Release();
+	for (int v = 0; v < 2; ++v)
+	{
+		SceneProgram[v].Release();
+		ShadowProgram[v].Release();
+	}
 	SkyProgram.Release();
+}
+
+void FGLScenePass::BuildScreenGrid()
+{
+	constexpr int Cols = 32, Rows = 18;
+	std::vector<float> Ndc;
+	for (int y = 0; y <= Rows; ++y)
+	{
+		for (int x = 0; x <= Cols; ++x)
+		{
+			Ndc.push_back(float(x) / Cols * 2.f - 1.f);
+			Ndc.push_back(float(y) / Rows * 2.f - 1.f);
+		}
+	}
+	std::vector<uint16_t> Idx;
+	for (int y = 0; y < Rows; ++y)
+	{
+		for (int x = 0; x < Cols; ++x)
+		{
+			const uint16_t A = uint16_t(y * (Cols + 1) + x), B = uint16_t(A + 1), C = uint16_t(A + Cols + 1), D = uint16_t(C + 1);
+			const uint16_t Tri[6] = { A, B, D, A, D, C };
+			Idx.insert(Idx.end(), Tri, Tri + 6);
+		}
+	}
+	glGenVertexArrays(1, &GridVao);
+	glGenBuffers(1, &GridVbo);
+	glGenBuffers(1, &GridIbo);
+	glBindVertexArray(GridVao);
+	glBindBuffer(GL_ARRAY_BUFFER, GridVbo);
+	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Ndc.size() * sizeof(float)), Ndc.data(), GL_STATIC_DRAW);
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GridIbo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Idx.size() * sizeof(uint16_t)), Idx.data(), GL_STATIC_DRAW);
+	glBindVertexArray(0);
+	GridIndexCount = GLsizei(Idx.size());
 }
 
 bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 {
 	DepthMode = bReversedZ ? EDepthMode::Reversed : EDepthMode::Conventional;
 	const std::string SceneFsFull = WithFinish(SceneFs);
-	const std::string SkyFsFull = WithFinish(SkyFs);
-	if (!SceneProgram.Build("scene", SceneVs, SceneFsFull.c_str()))
+	const std::string SkyVsFull = WithFinish(SkyVs);
+	for (int v = 0; v < 2; ++v)
 	{
-		OutError = SceneProgram.GetError();
-		return false;
+		const char* Defines = v ? "#define INSTANCED 1\n" : "";
+		if (!SceneProgram[v].Build(v ? "scene (instanced)" : "scene", SceneVs, SceneFsFull.c_str(), Defines))
+		{
+			OutError = SceneProgram[v].GetError();
+			return false;
+		}
+		if (!ShadowProgram[v].Build(v ? "shadow (instanced)" : "shadow", ShadowVs, ShadowFs, Defines))
+		{
+			OutError = ShadowProgram[v].GetError();
+			return false;
+		}
+		const GLuint S = SceneProgram[v].Get();
+		FSceneUniforms& L = SceneLoc[v];
+		L.ViewProj = glGetUniformLocation(S, "uViewProj");
+		L.Model = glGetUniformLocation(S, "uModel");
+		L.NormalMat = glGetUniformLocation(S, "uNormalMat");
+		L.ShadowMat = glGetUniformLocation(S, "uShadowMat");
+		L.ShadowOffset = glGetUniformLocation(S, "uShadowOffset");
+		L.ToSun = glGetUniformLocation(S, "uToSun");
+		L.SunColor = glGetUniformLocation(S, "uSunColor");
+		L.SkyColor = glGetUniformLocation(S, "uSkyColor");
+		L.GroundColor = glGetUniformLocation(S, "uGroundColor");
+		L.ShadowMap = glGetUniformLocation(S, "uShadowMap");
+		L.bShadow = glGetUniformLocation(S, "uShadow");
+		L.Exposure = glGetUniformLocation(S, "uExposure");
+		ShadowMvpLoc[v] = ShadowProgram[v].Uniform("uMvp");
 	}
-	if (!ShadowProgram.Build("shadow", ShadowVs, ShadowFs))
-	{
-		OutError = ShadowProgram.GetError();
-		return false;
-	}
-	if (!SkyProgram.Build("sky", SkyVs, SkyFsFull.c_str()))
+	if (!SkyProgram.Build("sky", SkyVsFull.c_str(), ColorFs))
 	{
 		OutError = SkyProgram.GetError();
 		return false;
 	}
-	const GLuint S = SceneProgram.Get();
-	SceneLoc.ViewProj = glGetUniformLocation(S, "uViewProj");
-	SceneLoc.Model = glGetUniformLocation(S, "uModel");
-	SceneLoc.NormalMat = glGetUniformLocation(S, "uNormalMat");
-	SceneLoc.ShadowMat = glGetUniformLocation(S, "uShadowMat");
-	SceneLoc.ShadowOffset = glGetUniformLocation(S, "uShadowOffset");
-	SceneLoc.ToSun = glGetUniformLocation(S, "uToSun");
-	SceneLoc.SunColor = glGetUniformLocation(S, "uSunColor");
-	SceneLoc.SkyColor = glGetUniformLocation(S, "uSkyColor");
-	SceneLoc.GroundColor = glGetUniformLocation(S, "uGroundColor");
-	SceneLoc.ShadowMap = glGetUniformLocation(S, "uShadowMap");
-	SceneLoc.bShadow = glGetUniformLocation(S, "uShadow");
-	SceneLoc.Vignette = glGetUniformLocation(S, "uVignette");
-	SceneLoc.ViewSize = glGetUniformLocation(S, "uViewSize");
-	SceneLoc.Exposure = glGetUniformLocation(S, "uExposure");
-	ShadowLoc.Mvp = ShadowProgram.Uniform("uMvp");
+	if (!VignetteProgram.Build("vignette", VignetteVs, ColorFs))
+	{
+		OutError = VignetteProgram.GetError();
+		return false;
+	}
+	VignetteLoc = VignetteProgram.Uniform("uVignette");
+	BuildScreenGrid();
 	const GLuint K = SkyProgram.Get();
+	SkyDepthLoc = glGetUniformLocation(K, "uSkyDepth");
 	SkyLoc.Forward = glGetUniformLocation(K, "uForward");
 	SkyLoc.Right = glGetUniformLocation(K, "uRight");
 	SkyLoc.Up = glGetUniformLocation(K, "uUp");
@@ -288,11 +370,8 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	SkyLoc.Zenith = glGetUniformLocation(K, "uZenith");
 	SkyLoc.Horizon = glGetUniformLocation(K, "uHorizon");
 	SkyLoc.Ground = glGetUniformLocation(K, "uGround");
-	SkyLoc.Vignette = glGetUniformLocation(K, "uVignette");
-	SkyLoc.ViewSize = glGetUniformLocation(K, "uViewSize");
 	SkyLoc.Exposure = glGetUniformLocation(K, "uExposure");
 
-	glGenVertexArrays(1, &EmptyVao);
 
 	glGenTextures(1, &ShadowTexture);
 	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
@@ -353,7 +432,7 @@ int32_t FGLScenePass::CreateMesh()
 	glEnableVertexAttribArray(0);
 	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
 	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
 	glEnableVertexAttribArray(2);
 	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
 	glBindVertexArray(0);
@@ -478,7 +557,7 @@ int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
 	glEnableVertexAttribArray(0);
 	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
 	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
 	glEnableVertexAttribArray(2);
 	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
 	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
@@ -842,13 +921,14 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	return !bReuse;
 }
 
-void FGLScenePass::DrawItems(bool bShadowPass, const FFrustum& Frustum, const FMat4f& ViewProj, GLint ModelLoc,
-	GLint NormalLoc, GLint MvpLoc)
+void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj)
 {
+	const int V = bInstancedItems ? 1 : 0;
+	const GLint ModelLoc = SceneLoc[V].Model, NormalLoc = SceneLoc[V].NormalMat, MvpLoc = ShadowMvpLoc[V];
 	float Model[16], Normal[9];
 	for (const FDrawItem& I : Items)
 	{
-		if (bShadowPass && !I.bCastShadow)
+		if ((bShadowPass && !I.bCastShadow) || (I.Set >= 0) != bInstancedItems)
 		{
 			continue;
 		}
@@ -960,7 +1040,7 @@ void FGLScenePass::Render()
 	const FVec3f ToSun{ -SunDir.X, -SunDir.Y, -SunDir.Z };
 	// Scene units: an overhead sun of intensity 3.55 lights a white wall to
 	// about 0.95; the sky light adds a hemisphere ambient.
-	constexpr float SunScale = 0.27f, SkyScale = 0.85f;
+	constexpr float SunScale = 0.27f, SkyScale = 1.5f;
 	const float Sun[3] = { Lighting.SunColor[0] * Lighting.SunIntensity * SunScale,
 		Lighting.SunColor[1] * Lighting.SunIntensity * SunScale, Lighting.SunColor[2] * Lighting.SunIntensity * SunScale };
 	const float SkyUpper[3] = { 0.36f, 0.50f, 0.72f };
@@ -994,11 +1074,11 @@ void FGLScenePass::Render()
 			glDisable(GL_CULL_FACE); // thin city geometry casts from both sides
 			glEnable(GL_POLYGON_OFFSET_FILL);
 			glPolygonOffset(1.5f, 2.f);
-			glUseProgram(ShadowProgram.Get());
-			glVertexAttrib4f(3, 1, 0, 0, 0);
-			glVertexAttrib4f(4, 0, 1, 0, 0);
-			glVertexAttrib4f(5, 0, 0, 1, 0);
-			DrawItems(true, LightFrustum, ClipM, -1, -1, ShadowLoc.Mvp);
+			for (int v = 0; v < 2; ++v)
+			{
+				glUseProgram(ShadowProgram[v].Get());
+				DrawItems(true, v == 1, LightFrustum, ClipM);
+			}
 			glDisable(GL_POLYGON_OFFSET_FILL);
 			glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
 			bShadowValid = true;
@@ -1025,17 +1105,44 @@ void FGLScenePass::Render()
 		glClearDepth(1.0);
 		glDepthFunc(GL_LESS);
 	}
-	const float Horizon[3] = { 0.62f, 0.74f, 0.88f };
+	const float Horizon[3] = { 0.50f, 0.66f, 0.86f };
 	glClearColor(0.f, 0.f, 0.f, 1.f);
 	glClear(GL_DEPTH_BUFFER_BIT | (Lighting.bSky ? 0 : GL_COLOR_BUFFER_BIT));
 
+	glEnable(GL_DEPTH_TEST);
+	glEnable(GL_CULL_FACE);
+	glCullFace(GL_BACK);
+	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
+	glActiveTexture(GL_TEXTURE1);
+	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+	glActiveTexture(GL_TEXTURE0);
+	for (int v = 0; v < 2; ++v)
+	{
+		const FSceneUniforms& L = SceneLoc[v];
+		glUseProgram(SceneProgram[v].Get());
+		glUniformMatrix4fv(L.ViewProj, 1, GL_FALSE, ViewProj.M);
+		glUniformMatrix4fv(L.ShadowMat, 1, GL_FALSE, bShadow ? ShadowTex : FMat4f().M);
+		glUniform1f(L.ShadowOffset, TexelWorld * 1.5f);
+		glUniform3f(L.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
+		glUniform3fv(L.SunColor, 1, Sun);
+		glUniform3fv(L.SkyColor, 1, Sky);
+		glUniform3fv(L.GroundColor, 1, Ground);
+		glUniform1i(L.ShadowMap, 1);
+		glUniform1i(L.bShadow, bShadow ? 1 : 0);
+		glUniform1f(L.Exposure, Exposure);
+		DrawItems(false, v == 1, Frustum, ViewProj);
+	}
+	glDisable(GL_CULL_FACE);
+
 	if (Lighting.bSky)
 	{
+		// Behind everything: only where the city left the cleared depth.
 		const float Aspect = float(H) / float(W);
 		float TanX = View.bOrthographic ? 0.45f : float(std::tan(double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979 / 180.0));
-		glDisable(GL_DEPTH_TEST);
-		glDisable(GL_CULL_FACE);
+		glDepthMask(GL_FALSE);
+		glDepthFunc(DepthMode == EDepthMode::Reversed ? GL_GEQUAL : GL_LEQUAL);
 		glUseProgram(SkyProgram.Get());
+		glUniform1f(SkyDepthLoc, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
 		glUniform3f(SkyLoc.Forward, View.Forward.X, View.Forward.Y, View.Forward.Z);
 		glUniform3f(SkyLoc.Right, View.Right.X, View.Right.Y, View.Right.Z);
 		glUniform3f(SkyLoc.Up, View.Up.X, View.Up.Y, View.Up.Z);
@@ -1043,41 +1150,27 @@ void FGLScenePass::Render()
 		glUniform1f(SkyLoc.TanY, TanX * Aspect);
 		glUniform3f(SkyLoc.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
 		glUniform3f(SkyLoc.SunColor, Lighting.SunColor[0], Lighting.SunColor[1], Lighting.SunColor[2]);
-		glUniform3f(SkyLoc.Zenith, 0.10f, 0.26f, 0.60f);
+		glUniform3f(SkyLoc.Zenith, 0.08f, 0.22f, 0.58f);
 		glUniform3f(SkyLoc.Horizon, Horizon[0], Horizon[1], Horizon[2]);
 		glUniform3f(SkyLoc.Ground, 0.30f, 0.31f, 0.30f);
-		glUniform1f(SkyLoc.Vignette, Post.VignetteIntensity);
-		glUniform2f(SkyLoc.ViewSize, float(W), float(H));
 		glUniform1f(SkyLoc.Exposure, Exposure);
-		glBindVertexArray(EmptyVao);
-		glDrawArrays(GL_TRIANGLES, 0, 3);
+		glBindVertexArray(GridVao);
+		glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
 		glBindVertexArray(0);
+		glDepthMask(GL_TRUE);
 	}
-
-	glEnable(GL_DEPTH_TEST);
-	glEnable(GL_CULL_FACE);
-	glCullFace(GL_BACK);
-	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
-	glUseProgram(SceneProgram.Get());
-	glUniformMatrix4fv(SceneLoc.ViewProj, 1, GL_FALSE, ViewProj.M);
-	glUniformMatrix4fv(SceneLoc.ShadowMat, 1, GL_FALSE, bShadow ? ShadowTex : FMat4f().M);
-	glUniform1f(SceneLoc.ShadowOffset, TexelWorld * 1.5f);
-	glUniform3f(SceneLoc.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
-	glUniform3fv(SceneLoc.SunColor, 1, Sun);
-	glUniform3fv(SceneLoc.SkyColor, 1, Sky);
-	glUniform3fv(SceneLoc.GroundColor, 1, Ground);
-	glUniform1i(SceneLoc.ShadowMap, 1);
-	glUniform1i(SceneLoc.bShadow, bShadow ? 1 : 0);
-	glUniform1f(SceneLoc.Vignette, Post.VignetteIntensity);
-	glUniform2f(SceneLoc.ViewSize, float(W), float(H));
-	glUniform1f(SceneLoc.Exposure, Exposure);
-	glActiveTexture(GL_TEXTURE1);
-	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-	glActiveTexture(GL_TEXTURE0);
-	glVertexAttrib4f(3, 1, 0, 0, 0);
-	glVertexAttrib4f(4, 0, 1, 0, 0);
-	glVertexAttrib4f(5, 0, 0, 1, 0);
-	DrawItems(false, Frustum, ViewProj, SceneLoc.Model, SceneLoc.NormalMat, -1);
+	glDisable(GL_DEPTH_TEST);
+	if (Post.VignetteIntensity > 0.f)
+	{
+		glEnable(GL_BLEND);
+		glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+		glUseProgram(VignetteProgram.Get());
+		glUniform1f(VignetteLoc, std::min(Post.VignetteIntensity, 1.f));
+		glBindVertexArray(GridVao);
+		glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+		glBindVertexArray(0);
+		glDisable(GL_BLEND);
+	}
 
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_DEPTH_TEST);

@@ -120,26 +120,28 @@ private:
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
 	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
-	void DrawItems(bool bShadowPass, const FFrustum& Frustum, const FMat4f& ViewProj, GLint ModelLoc, GLint NormalLoc,
-		GLint MvpLoc);
-	void EnsureTarget();
+	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj);
+	void BuildScreenGrid();
 
 	EDepthMode DepthMode = EDepthMode::Conventional;
-	FGLProgram SceneProgram, ShadowProgram, SkyProgram;
-	struct
+	// [0] plain meshes, [1] instanced meshes: separate programs keep the
+	// per-vertex work of plain meshes small.
+	FGLProgram SceneProgram[2], ShadowProgram[2], SkyProgram;
+	struct FSceneUniforms
 	{
 		GLint ViewProj, Model, NormalMat, ShadowMat, ShadowOffset, ToSun, SunColor, SkyColor, GroundColor, ShadowMap,
-			bShadow, Vignette, ViewSize, Exposure;
-	} SceneLoc{};
+			bShadow, Exposure;
+	} SceneLoc[2]{};
+	GLint ShadowMvpLoc[2] = { -1, -1 };
+	GLint SkyDepthLoc = -1;
 	struct
 	{
-		GLint Mvp;
-	} ShadowLoc{};
-	struct
-	{
-		GLint Forward, Right, Up, TanX, TanY, ToSun, SunColor, Zenith, Horizon, Ground, Vignette, ViewSize, Exposure;
+		GLint Forward, Right, Up, TanX, TanY, ToSun, SunColor, Zenith, Horizon, Ground, Exposure;
 	} SkyLoc{};
-	GLuint EmptyVao = 0;
+	FGLProgram VignetteProgram;
+	GLint VignetteLoc = -1;
+	GLuint GridVao = 0, GridVbo = 0, GridIbo = 0;
+	GLsizei GridIndexCount = 0;
 	GLuint ShadowFbo = 0, ShadowTexture = 0;
 
 	std::vector<FMesh> Meshes;

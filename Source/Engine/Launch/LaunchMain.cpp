@@ -1,0 +1,180 @@
+#include "Engine/Launch/LaunchMain.h"
+
+#include "Engine/Core/CommandLine.h"
+#include "Engine/Core/CoreInit.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Framework/EngineLoop.h"
+#include "Engine/Framework/HostInterface.h"
+#include "Engine/Framework/RenderInterface.h"
+#include "Engine/Launch/SdlHost.h"
+#include "Engine/Render/GLRenderer.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0.0.0"
+#endif
+
+namespace
+{
+	const char* const HelpText =
+		"Usage: %s [switches]\n"
+		"\n"
+		"An interactive 3D model of the city of Velmora.\n"
+		"\n"
+		"Window and rendering:\n"
+		"  -ResX=<pixels> -ResY=<pixels>  window size (default 1440 x 900)\n"
+		"  -Fullscreen                    start in fullscreen (Alt+Enter switches at any time)\n"
+		"  -Windowed                      start in a window (the default)\n"
+		"  -NoVSync                       do not wait for the display's refresh\n"
+		"  -RenderOffScreen               render without a display (SDL's offscreen video driver)\n"
+		"  -nullrhi                       no window and no rendering at all\n"
+		"  -FixedDeltaTime=<seconds>      advance every frame by this time (repeatable runs)\n"
+		"  -ExitAfterFrames=<count>       quit after this many frames\n"
+		"\n"
+		"Folders:\n"
+		"  -ProjectDir=<folder>           the folder that holds Content/ (also VELMORA_PROJECT_DIR)\n"
+		"  -UserDir=<folder>              settings, log and screenshots under this folder\n"
+		"                                 (also VELMORA_USER_DIR)\n"
+		"\n"
+		"City and traffic:\n"
+		"  -Central                       load only the central tile\n"
+		"  -NoTraffic                     no traffic\n"
+		"  -GhostTraffic                  collisions with traffic off for this run\n"
+		"\n"
+		"Smoke tests (the menu is hidden, traffic is off, screenshots are saved, then the program quits):\n"
+		"  -VelmoraSmoke -MillSmoke -HillSmoke -KelmiroSmoke\n"
+		"\n"
+		"  -help, --help                  this text\n"
+		"  --version                      the program's version\n"
+		"\n"
+		"Environment: SDL_VIDEODRIVER=offscreen renders headless on Mesa's EGL;\n"
+		"VELMORA_USER_DIR and VELMORA_PROJECT_DIR as the switches above.\n";
+
+	bool IsArg(const char* Arg, const char* A, const char* B = nullptr)
+	{
+		return strcasecmp(Arg, A) == 0 || (B && strcasecmp(Arg, B) == 0);
+	}
+}
+
+const char* GetLaunchHelpText()
+{
+	return HelpText;
+}
+
+const char* GetVelmoraVersion()
+{
+	return VELMORA_VERSION;
+}
+
+int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Options)
+{
+	// -help and --version answer before anything starts (no folders, no window).
+	for (int i = 1; i < argc; ++i)
+	{
+		if (IsArg(argv[i], "-help", "--help") || IsArg(argv[i], "-h", "/?"))
+		{
+			std::printf(HelpText, Options.ProgramName);
+			return 0;
+		}
+		if (IsArg(argv[i], "--version", "-version"))
+		{
+			std::printf("Velmora 3D %s\n", VELMORA_VERSION);
+			return 0;
+		}
+	}
+	std::fflush(stdout);
+
+	if (!FCoreInit::Init(argc, argv))
+	{
+		std::fprintf(stderr, "Velmora: cannot start (folders or settings)\n");
+		return 1;
+	}
+	const TCHAR* Cmd = FCommandLine::Get();
+	const bool bNullRhi = FParse::Param(Cmd, TEXT("nullrhi"));
+	if (FParse::Param(Cmd, TEXT("RenderOffScreen")))
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 1);
+	}
+
+	FWindowSettings Window;
+	int32 ResX = 0, ResY = 0;
+	if (FParse::Value(Cmd, TEXT("ResX="), ResX) && ResX > 0)
+	{
+		Window.Width = std::min(ResX, 16384);
+	}
+	if (FParse::Value(Cmd, TEXT("ResY="), ResY) && ResY > 0)
+	{
+		Window.Height = std::min(ResY, 16384);
+	}
+	Window.bFullscreen = FParse::Param(Cmd, TEXT("Fullscreen")) && !FParse::Param(Cmd, TEXT("Windowed"));
+	Window.bVSync = !FParse::Param(Cmd, TEXT("NoVSync"));
+	int32 ExitAfterFrames = -1;
+	if (!FParse::Value(Cmd, TEXT("ExitAfterFrames="), ExitAfterFrames) || ExitAfterFrames < 0)
+	{
+		ExitAfterFrames = -1;
+	}
+
+	std::unique_ptr<FSdlHostWindow> Host;
+	std::unique_ptr<FGLRenderer> Renderer;
+	FEngineLoopSettings Settings;
+	Settings.ParseCommandLine(Cmd);
+	Settings.GameModeClass = Options.GameModeClass;
+	Settings.GameModeName = Options.GameModeName;
+	int32 Result = 0;
+	if (!bNullRhi)
+	{
+		Host = std::make_unique<FSdlHostWindow>();
+		std::string Error;
+		if (!Host->Create(Window, Error))
+		{
+			UE_LOG(LogTemp, Error, TEXT("%s"), *FString("Velmora cannot open its window: " + Error));
+			FCoreInit::Shutdown();
+			return 1;
+		}
+		Renderer = std::make_unique<FGLRenderer>();
+		if (!Renderer->Init(Error))
+		{
+			UE_LOG(LogTemp, Error, TEXT("%s"), *FString("Velmora cannot render: " + Error));
+			Renderer.reset();
+			Host.reset();
+			FCoreInit::Shutdown();
+			return 1;
+		}
+		UE_LOG(LogTemp, Display, TEXT("%s"),
+			*FString(std::string("Rendering with ") + Renderer->GetDeviceInfo().Renderer + ", OpenGL " +
+				Renderer->GetDeviceInfo().Version + " (" + Host->GetWindow().GetVideoDriver() + " video" +
+				(Renderer->GetDeviceInfo().bReversedZ ? ", reversed depth)" : ")")));
+		Settings.Host = Host.get();
+		Settings.Renderer = Renderer.get();
+	}
+	else
+	{
+		Settings.NullViewportSizeX = Window.Width;
+		Settings.NullViewportSizeY = Window.Height;
+	}
+
+	{
+		FEngineLoop Loop;
+		if (Loop.Init(Settings))
+		{
+			Loop.Run(ExitAfterFrames);
+		}
+		else
+		{
+			Result = 1;
+		}
+		Loop.Exit();
+	}
+	Renderer.reset();
+	Host.reset();
+	FCoreInit::Shutdown();
+	SDL_Quit();
+	return Result;
+}

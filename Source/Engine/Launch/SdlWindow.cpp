@@ -1,0 +1,144 @@
+#include "Engine/Launch/SdlWindow.h"
+
+#include <SDL.h>
+
+FSdlWindow::~FSdlWindow()
+{
+	Destroy();
+}
+
+bool FSdlWindow::Create(const FWindowSettings& Settings, std::string& OutError)
+{
+	Destroy();
+	if (!SDL_WasInit(SDL_INIT_VIDEO))
+	{
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		{
+			OutError = std::string("cannot start SDL video: ") + SDL_GetError();
+			return false;
+		}
+		bOwnsVideo = true;
+	}
+	SDL_GL_ResetAttributes();
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+	// The frame is drawn into our own targets; the window only receives a copy.
+	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+	Uint32 Flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+	if (Settings.bResizable)
+	{
+		Flags |= SDL_WINDOW_RESIZABLE;
+	}
+	if (Settings.bFullscreen)
+	{
+		Flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+	}
+	if (Settings.bHidden)
+	{
+		Flags |= SDL_WINDOW_HIDDEN;
+	}
+	Window = SDL_CreateWindow(Settings.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Settings.Width,
+		Settings.Height, Flags);
+	if (!Window)
+	{
+		OutError = std::string("cannot open a window: ") + SDL_GetError();
+		Destroy();
+		return false;
+	}
+	Context = SDL_GL_CreateContext(Window);
+	if (!Context)
+	{
+		OutError = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+		Destroy();
+		return false;
+	}
+	SDL_GL_MakeCurrent(Window, static_cast<SDL_GLContext>(Context));
+	if (Settings.bVSync)
+	{
+		// Adaptive first, then plain vsync; drivers without either just run free.
+		if (SDL_GL_SetSwapInterval(-1) != 0)
+		{
+			SDL_GL_SetSwapInterval(1);
+		}
+	}
+	else
+	{
+		SDL_GL_SetSwapInterval(0);
+	}
+	return true;
+}
+
+void FSdlWindow::Destroy()
+{
+	if (Context)
+	{
+		SDL_GL_DeleteContext(static_cast<SDL_GLContext>(Context));
+		Context = nullptr;
+	}
+	if (Window)
+	{
+		SDL_DestroyWindow(Window);
+		Window = nullptr;
+	}
+	if (bOwnsVideo)
+	{
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		bOwnsVideo = false;
+	}
+}
+
+void FSdlWindow::GetDrawableSize(int32_t& OutW, int32_t& OutH) const
+{
+	OutW = OutH = 0;
+	if (Window)
+	{
+		int W = 0, H = 0;
+		SDL_GL_GetDrawableSize(Window, &W, &H);
+		OutW = W;
+		OutH = H;
+	}
+}
+
+void FSdlWindow::GetWindowSize(int32_t& OutW, int32_t& OutH) const
+{
+	OutW = OutH = 0;
+	if (Window)
+	{
+		int W = 0, H = 0;
+		SDL_GetWindowSize(Window, &W, &H);
+		OutW = W;
+		OutH = H;
+	}
+}
+
+void FSdlWindow::SetFullscreen(bool bFullscreen)
+{
+	if (Window)
+	{
+		SDL_SetWindowFullscreen(Window, bFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+	}
+}
+
+bool FSdlWindow::IsFullscreen() const
+{
+	return Window && (SDL_GetWindowFlags(Window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void FSdlWindow::Swap()
+{
+	if (Window)
+	{
+		SDL_GL_SwapWindow(Window);
+	}
+}
+
+const char* FSdlWindow::GetVideoDriver() const
+{
+	const char* D = SDL_GetCurrentVideoDriver();
+	return D ? D : "";
+}
