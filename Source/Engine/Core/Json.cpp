@@ -318,26 +318,45 @@ namespace
 	// RapidJSON's normal-precision conversion is exact when the significand has at most 15
 	// digits and there is no exponent part (an exact integer divided by an exact power of ten).
 	// Any other number is converted again here with correct rounding.
+	// Position is next to the number: RapidJSON works on a local copy of the stream while it
+	// reads a number, so the shared position may still be at its first character or already
+	// past its last. Either way the number is the run of number characters touching it.
 	template <typename Ch>
-	double ExactNumber(const Ch* Begin, const Ch* End, double Fast)
+	double ExactNumber(const Ch* Begin, const Ch* Position, double Fast)
 	{
-		const Ch* Start = End;
+		const Ch* Start = Position;
+		const Ch* End = Position;
+		if (IsNumberChar(static_cast<char32_t>(*Position)))
+		{
+			while (IsNumberChar(static_cast<char32_t>(*End))) { ++End; }
+		}
+		else
+		{
+			while (Start > Begin && IsNumberChar(static_cast<char32_t>(Start[-1]))) { --Start; }
+		}
 		int32 Digits = 0;
 		bool bExponent = false;
-		while (Start > Begin && IsNumberChar(static_cast<char32_t>(Start[-1])))
+		for (const Ch* P = Start; P < End; ++P)
 		{
-			--Start;
-			Digits += (*Start >= '0' && *Start <= '9') ? 1 : 0;
-			bExponent = bExponent || *Start == 'e' || *Start == 'E';
+			Digits += (*P >= '0' && *P <= '9') ? 1 : 0;
+			bExponent = bExponent || *P == 'e' || *P == 'E';
 		}
-		if (!bExponent && Digits <= 15)
+		if (Start == End || (!bExponent && Digits <= 15))
 		{
 			return Fast;
 		}
-		std::string Text(static_cast<std::size_t>(End - Start), '\0');
-		for (std::size_t I = 0; I < Text.size(); ++I) { Text[I] = static_cast<char>(Start[I]); }
+		char Stack[64];
+		std::string Heap;
+		char* Text = Stack;
+		const std::size_t Length = static_cast<std::size_t>(End - Start);
+		if (Length > sizeof(Stack))
+		{
+			Heap.resize(Length);
+			Text = Heap.data();
+		}
+		for (std::size_t I = 0; I < Length; ++I) { Text[I] = static_cast<char>(Start[I]); }
 		double Exact = Fast;
-		const std::from_chars_result R = std::from_chars(Text.data(), Text.data() + Text.size(), Exact);
+		const std::from_chars_result R = std::from_chars(Text, Text + Length, Exact);
 		return R.ec == std::errc() ? Exact : Fast;
 	}
 

@@ -82,10 +82,16 @@ double FRotator::ClampAxis(double Angle)
 
 double FRotator::NormalizeAxis(double Angle)
 {
-	Angle = ClampAxis(Angle);
+	// fmod is exact, and so are the single corrections (the operands are within a factor of
+	// two), so an angle already in range comes back bit for bit.
+	Angle = std::fmod(Angle, 360.0);
 	if (Angle > 180.0)
 	{
 		Angle -= 360.0;
+	}
+	else if (Angle <= -180.0)
+	{
+		Angle += 360.0;
 	}
 	return Angle;
 }
@@ -228,11 +234,12 @@ FRotator FQuat::Rotator() const
 	if (Horizontal < 1e-9)
 	{
 		// Looking straight up or down: yaw and roll turn about the same axis; put it all in yaw.
-		return FRotator(F.Z > 0.0 ? 90.0 : -90.0, std::atan2(-R.X, R.Y) * RadToDeg, 0.0);
+		return FRotator(F.Z > 0.0 ? 90.0 : -90.0, FRotator::NormalizeAxis(std::atan2(-R.X, R.Y) * RadToDeg), 0.0);
 	}
 	const FVector U = RotateVector(FVector::ZAxisVector);
-	return FRotator(std::atan2(F.Z, Horizontal) * RadToDeg, std::atan2(F.Y, F.X) * RadToDeg,
-		std::atan2(-R.Z, U.Z) * RadToDeg);
+	// atan2 can give exactly -180; the result is kept in (-180, 180] like every normalised angle.
+	return FRotator(std::atan2(F.Z, Horizontal) * RadToDeg, FRotator::NormalizeAxis(std::atan2(F.Y, F.X) * RadToDeg),
+		FRotator::NormalizeAxis(std::atan2(-R.Z, U.Z) * RadToDeg));
 }
 
 void FQuat::Normalize(double Tolerance)

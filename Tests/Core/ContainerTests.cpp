@@ -1,0 +1,164 @@
+#include "Engine/Core/Array.h"
+#include "Engine/Core/Map.h"
+#include "Engine/Core/Set.h"
+#include "Engine/Core/SharedPtr.h"
+#include "Engine/Core/String.h"
+#include "Engine/Core/Vector.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	TEST(Array, ResetKeepsStorageEmptyReleasesIt)
+	{
+		TArray<int32> A;
+		A.Reserve(1000);
+		A.Init(7, 500);
+		A.Reset();
+		EXPECT_EQ(A.Num(), 0);
+		EXPECT_GE(A.Max(), 1000);
+		A.Add(1);
+		A.Empty();
+		EXPECT_EQ(A.Num(), 0);
+		EXPECT_EQ(A.Max(), 0);
+	}
+
+	TEST(Array, RemoveAtSwapMovesTheLastIntoTheHole)
+	{
+		struct FCase
+		{
+			int32 Index, Count;
+			TArray<int32> Expected;
+		};
+		const FCase Cases[] = {
+			{1, 1, {0, 5, 2, 3, 4}},
+			{5, 1, {0, 1, 2, 3, 4}},
+			{0, 2, {4, 5, 2, 3}},
+			{3, 3, {0, 1, 2}},
+			{2, 3, {0, 1, 5}},
+		};
+		for (const FCase& C : Cases)
+		{
+			TArray<int32> A{0, 1, 2, 3, 4, 5};
+			A.RemoveAtSwap(C.Index, C.Count);
+			EXPECT_EQ(A, C.Expected) << "index " << C.Index << " count " << C.Count;
+		}
+		TArray<int32> B{0, 1, 2, 3};
+		B.RemoveAt(1, 2);
+		EXPECT_EQ(B, (TArray<int32>{0, 3}));
+	}
+
+	TEST(Array, EditingAndSearching)
+	{
+		TArray<int32> A;
+		EXPECT_EQ(A.AddDefaulted(3), 0);
+		EXPECT_EQ(A, (TArray<int32>{0, 0, 0})); // value-initialised, never garbage
+		A.SetNum(5);
+		A[4] = 9;
+		EXPECT_EQ(A.Last(), 9);
+		EXPECT_EQ(A.Pop(), 9);
+		EXPECT_EQ(A.Num(), 4);
+		A.Insert(5, 0);
+		EXPECT_EQ(A.Find(5), 0);
+		EXPECT_EQ(A.Find(42), INDEX_NONE);
+		EXPECT_TRUE(A.IsValidIndex(4));
+		EXPECT_FALSE(A.IsValidIndex(5));
+		EXPECT_FALSE(A.IsValidIndex(-1));
+		EXPECT_EQ(A.Remove(0), 4);
+		A.Append({3, 1, 2});
+		A.Sort();
+		EXPECT_EQ(A, (TArray<int32>{1, 2, 3, 5}));
+		A.Sort([](int32 X, int32 Y) { return X > Y; });
+		EXPECT_EQ(A, (TArray<int32>{5, 3, 2, 1}));
+		Algo::Reverse(A);
+		EXPECT_EQ(A.Last(), 5);
+		int32 Sum = 0;
+		for (int32 V : A) { Sum += V; }
+		EXPECT_EQ(Sum, 11);
+	}
+
+	TEST(Array, BoolElementsAreRealBools)
+	{
+		TArray<bool> Flags;
+		Flags.Init(false, 3);
+		bool& Second = Flags[1];
+		Second = true;
+		EXPECT_TRUE(Flags.GetData()[1]);
+		EXPECT_EQ(Flags.Find(true), 1);
+	}
+
+	TEST(ArrayDeathTest, OutOfRangeIndexStops)
+	{
+		TArray<int32> A{1};
+		EXPECT_DEATH(A[1] = 0, "IsValidIndex");
+	}
+
+	TEST(Map, AddFindRemoveAndIterate)
+	{
+		TMap<FIntPoint, TArray<int32>> Grid;
+		Grid.FindOrAdd(FIntPoint(1, 2)).Add(10);
+		Grid.FindOrAdd(FIntPoint(1, 2)).Add(11);
+		Grid.FindOrAdd(FIntPoint(-1, 0)).Add(12);
+		Grid.Add(FIntPoint(3, 3), {13});
+		EXPECT_EQ(Grid.Num(), 3);
+		EXPECT_EQ(Grid[FIntPoint(1, 2)].Num(), 2);
+		EXPECT_EQ(Grid.Remove(FIntPoint(1, 2)), 1);
+		EXPECT_EQ(Grid.Remove(FIntPoint(1, 2)), 0);
+		// After a removal the rest are still found through the index.
+		ASSERT_NE(Grid.Find(FIntPoint(3, 3)), nullptr);
+		EXPECT_EQ((*Grid.Find(FIntPoint(3, 3)))[0], 13);
+		EXPECT_EQ(Grid.FindRef(FIntPoint(-1, 0)).Num(), 1);
+		EXPECT_EQ(Grid.FindRef(FIntPoint(9, 9)).Num(), 0);
+		int32 Count = 0;
+		for (const auto& Pair : Grid) { Count += Pair.Value.Num(); }
+		EXPECT_EQ(Count, 2);
+		TArray<FIntPoint> Keys;
+		EXPECT_EQ(Grid.GetKeys(Keys), 2);
+	}
+
+	TEST(MapDeathTest, BracketNeedsThePresentKey)
+	{
+		TMap<int32, int32> M;
+		EXPECT_DEATH(M[3] = 1, "FindChecked");
+	}
+
+	TEST(Set, PairsAreMembersOnce)
+	{
+		TSet<TPair<int32, int32>> StopSigns;
+		bool bAlready = true;
+		StopSigns.Add(MakeTuple(4, 7), &bAlready);
+		EXPECT_FALSE(bAlready);
+		StopSigns.Add(TPair<int32, int32>(4, 7), &bAlready);
+		EXPECT_TRUE(bAlready);
+		EXPECT_TRUE(StopSigns.Contains(TPair<int32, int32>(4, 7)));
+		EXPECT_FALSE(StopSigns.Contains(TPair<int32, int32>(7, 4)));
+		EXPECT_EQ(StopSigns.Num(), 1);
+	}
+
+	TEST(SharedPtr, OwnershipAndConversions)
+	{
+		struct FBase
+		{
+			virtual ~FBase() = default;
+			int32 V = 1;
+		};
+		struct FDerived : FBase
+		{
+		};
+		TSharedPtr<FBase> Empty;
+		EXPECT_FALSE(Empty.IsValid());
+		EXPECT_EQ(Empty.Get(), nullptr);
+		TSharedRef<FDerived> Ref = MakeShared<FDerived>();
+		TSharedPtr<FBase> Base = Ref;
+		EXPECT_TRUE(Base.IsValid());
+		EXPECT_EQ(Base.GetSharedReferenceCount(), 2);
+		TSharedRef<FBase> Back = Base.ToSharedRef();
+		EXPECT_EQ(Back->V, 1);
+		TSharedPtr<FBase> Raw = MakeShareable(new FDerived());
+		TWeakPtr<FBase> Weak = Raw;
+		EXPECT_TRUE(Weak.Pin().IsValid());
+		Raw.Reset();
+		EXPECT_FALSE(Weak.Pin().IsValid());
+		EXPECT_DEATH(Empty.ToSharedRef(), "null");
+	}
+}
