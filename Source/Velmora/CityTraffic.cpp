@@ -643,7 +643,10 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 		Car.BlockingCar = Blocking;
 		if (Blocking != -1)
 		{
-			if (Cars[Blocking].BlockingCar == I && Car.Speed < 20.f)
+			// A car that has begun to break a mutual block keeps counting while
+			// it drives away; restarting the count as soon as it passes 20 cm/s
+			// would stop it again after a few centimetres, for ever.
+			if (Cars[Blocking].BlockingCar == I && (Car.Speed < 20.f || Car.DeadlockTime > 3.f))
 			{
 				Car.DeadlockTime += Dt;
 			}
