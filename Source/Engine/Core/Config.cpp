@@ -195,12 +195,6 @@ TArray<FString> FConfigFile::GetSectionNames() const
 
 namespace
 {
-	struct FCachedFile : FConfigFile
-	{
-		// Set when the file on disk could not be read or moved aside: it is never written.
-		bool bReadOnly = false;
-	};
-
 	bool IsValidUtf8(const TArray<uint8>& Bytes, FString& OutText)
 	{
 		FFileHelper::BufferToString(OutText, Bytes.GetData(), Bytes.Num());
@@ -294,7 +288,7 @@ FConfigFile* FConfigCacheIni::FindConfigFile(const FString& Filename)
 bool FConfigCacheIni::LoadFile(const FString& Filename)
 {
 	if (FindConfigFile(Filename)) { return true; }
-	auto File = std::make_unique<FCachedFile>();
+	auto File = std::make_unique<FConfigFile>();
 	bool bOk = true;
 	if (!Filename.IsEmpty())
 	{
@@ -418,7 +412,7 @@ bool FConfigCacheIni::Flush(bool bRemoveFromCache, const FString& Filename)
 	for (auto& Pair : Files)
 	{
 		if (!Filename.IsEmpty() && !Pair.Key.Equals(Filename)) { continue; }
-		FCachedFile& File = static_cast<FCachedFile&>(*Pair.Value);
+		FConfigFile& File = *Pair.Value;
 		if (File.bDirty)
 		{
 			if (File.bReadOnly || Pair.Key.IsEmpty())

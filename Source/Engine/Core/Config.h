@@ -49,6 +49,8 @@ public:
 	TArray<FString> GetSectionNames() const;
 
 	bool bDirty = false;
+	// Set when the file on disk could not be read or moved aside: it is then never written.
+	bool bReadOnly = false;
 
 private:
 	TArray<FLine> Preamble; // comments before the first section

@@ -280,7 +280,7 @@ namespace
 	class TValueSlab
 	{
 	public:
-		TValueSlab() = default;
+		TValueSlab() {} // user-provided: the storage is not zeroed first
 		TValueSlab(const TValueSlab&) = delete;
 		TValueSlab& operator=(const TValueSlab&) = delete;
 		~TValueSlab()
