@@ -6,6 +6,7 @@
 #include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/HostInterface.h"
 #include "Engine/Framework/RenderInterface.h"
+#include "Engine/Framework/Screenshot.h"
 #include "Engine/Launch/SdlHost.h"
 #include "Engine/Render/GLRenderer.h"
 
@@ -37,6 +38,8 @@ namespace
 		"  -nullrhi                       no window and no rendering at all\n"
 		"  -FixedDeltaTime=<seconds>      advance every frame by this time (repeatable runs)\n"
 		"  -ExitAfterFrames=<count>       quit after this many frames\n"
+		"  -Screenshot=<name.png>         save the last frame before -ExitAfterFrames ends (else\n"
+		"                                 the third frame) to the screenshot folder\n"
 		"\n"
 		"Folders:\n"
 		"  -ProjectDir=<folder>           the folder that holds Content/ (also VELMORA_PROJECT_DIR)\n"
@@ -121,6 +124,10 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 		ExitAfterFrames = -1;
 	}
 
+	FString ScreenshotName;
+	const bool bScreenshot = FParse::Value(Cmd, TEXT("Screenshot="), ScreenshotName) && !ScreenshotName.IsEmpty();
+	const int64 ScreenshotFrame = ExitAfterFrames > 0 ? ExitAfterFrames - 1 : 2;
+
 	std::unique_ptr<FSdlHostWindow> Host;
 	std::unique_ptr<FGLRenderer> Renderer;
 	FEngineLoopSettings Settings;
@@ -164,7 +171,17 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 		FEngineLoop Loop;
 		if (Loop.Init(Settings))
 		{
-			Loop.Run(ExitAfterFrames);
+			for (int64 Frame = 0; ExitAfterFrames < 0 || Frame < ExitAfterFrames; ++Frame)
+			{
+				if (bScreenshot && Frame == ScreenshotFrame)
+				{
+					FScreenshotRequest::RequestScreenshot(ScreenshotName, true, false);
+				}
+				if (!Loop.Tick())
+				{
+					break;
+				}
+			}
 		}
 		else
 		{

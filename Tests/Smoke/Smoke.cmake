@@ -1,0 +1,38 @@
+# Smoke runs of the real program: the switches it answers without a window,
+# and headless frames with a screenshot, on SDL's offscreen video driver (Mesa's
+# EGL, no X server) and, when xvfb-run is installed, under Xvfb.
+
+if(NOT TARGET Velmora)
+  return()
+endif()
+
+add_test(NAME Smoke.Help COMMAND Velmora --help)
+set_tests_properties(Smoke.Help PROPERTIES PASS_REGULAR_EXPRESSION "-ResX=.*-ResY=.*--version")
+add_test(NAME Smoke.HelpSingleDash COMMAND Velmora -help)
+set_tests_properties(Smoke.HelpSingleDash PROPERTIES PASS_REGULAR_EXPRESSION "Usage: Velmora")
+add_test(NAME Smoke.Version COMMAND Velmora --version)
+set_tests_properties(Smoke.Version PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora 3D [0-9]+\\.[0-9]+\\.[0-9]+")
+
+# Runs the program for a few frames, saves a screenshot, and checks the exit
+# status and the PNG (see SmokeRun.cmake).
+set(_smoke_dir ${CMAKE_BINARY_DIR}/SmokeUser)
+add_test(NAME Smoke.OffscreenFrames
+  COMMAND ${CMAKE_COMMAND}
+    -DPROGRAM=$<TARGET_FILE:Velmora>
+    -DUSER_DIR=${_smoke_dir}/Offscreen
+    -DSHOT=OffscreenFrames.png
+    -DVIDEO_DRIVER=offscreen
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
+set_tests_properties(Smoke.OffscreenFrames PROPERTIES TIMEOUT 600)
+
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME Smoke.XvfbFrames
+    COMMAND ${CMAKE_COMMAND}
+      -DPROGRAM=$<TARGET_FILE:Velmora>
+      -DUSER_DIR=${_smoke_dir}/Xvfb
+      -DSHOT=XvfbFrames.png
+      -DWRAPPER=${XVFB_RUN}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
+  set_tests_properties(Smoke.XvfbFrames PROPERTIES TIMEOUT 600)
+endif()

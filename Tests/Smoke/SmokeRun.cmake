@@ -1,0 +1,37 @@
+# cmake -DPROGRAM=... -DUSER_DIR=... -DSHOT=name.png [-DVIDEO_DRIVER=offscreen] [-DWRAPPER=xvfb-run] -P SmokeRun.cmake
+#
+# Runs the program for a few frames with a screenshot of the last one and
+# fails unless it exits with 0 and the screenshot is a PNG of the window's size.
+
+file(REMOVE_RECURSE ${USER_DIR})
+set(ENV{VELMORA_USER_DIR} ${USER_DIR})
+if(DEFINED VIDEO_DRIVER)
+  set(ENV{SDL_VIDEODRIVER} ${VIDEO_DRIVER})
+else()
+  unset(ENV{SDL_VIDEODRIVER})
+endif()
+set(_args -ResX=640 -ResY=400 -NoVSync -FixedDeltaTime=0.016 -ExitAfterFrames=4 -Screenshot=${SHOT})
+if(DEFINED WRAPPER)
+  set(_cmd ${WRAPPER} -a -s "-screen 0 1024x768x24" ${PROGRAM} ${_args})
+else()
+  set(_cmd ${PROGRAM} ${_args})
+endif()
+execute_process(COMMAND ${_cmd} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+message(STATUS "${_err}")
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "the program exited with ${_rc}:\n${_out}\n${_err}")
+endif()
+set(_shot ${USER_DIR}/Screenshots/${SHOT})
+if(NOT EXISTS ${_shot})
+  message(FATAL_ERROR "no screenshot at ${_shot}")
+endif()
+file(READ ${_shot} _head LIMIT 24 HEX)
+# PNG signature, then the IHDR chunk with width 640 (0x280) and height 400 (0x190).
+if(NOT _head MATCHES "^89504e470d0a1a0a0000000d49484452000002800000019")
+  message(FATAL_ERROR "the screenshot is not a 640 x 400 PNG: ${_head}")
+endif()
+file(SIZE ${_shot} _size)
+if(_size LESS 4000)
+  message(FATAL_ERROR "the screenshot is suspiciously small (${_size} bytes): an empty frame?")
+endif()
+message(STATUS "screenshot ${_shot}: ${_size} bytes")
