@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libdeflate-dev rapidjson-dev
   fonts-roboto-unhinted fonts-dejavu-core
-  libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2
+  libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2 libglx-mesa0 libgbm1
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
 )
