@@ -242,7 +242,37 @@ namespace CityGen
 			}
 			const double W = St.HalfWidth, PW = W + PavementWidth(St.Class);
 			const Color Top = St.Class == RoadClass::Lane ? LanePaving : Asphalt;
-			const int N = std::max(1, int(std::ceil((T1 - T0) * L / 10.0)));
+			// Pieces of at most 10 m, 2 m near junctions, where pavements give way
+			// to the carriageways of the other streets that meet there.
+			std::vector<double> Cuts{T0};
+			while (Cuts.back() < T1 - 1e-9)
+			{
+				const double D = Cuts.back() * L;
+				const bool bNear = (At[St.A].size() >= 3 && D < Radius[St.A] + 10.0) || (At[St.B].size() >= 3 && L - D < Radius[St.B] + 10.0);
+				Cuts.push_back(std::min(T1, Cuts.back() + (bNear && St.Class == RoadClass::Lane ? 2.5 : 10.0) / L));
+			}
+			auto OnOtherCarriageway = [&](double PX, double PY)
+			{
+				for (int End : {St.A, St.B})
+				{
+					for (int O : At[End])
+					{
+						if (O == int(I))
+						{
+							continue;
+						}
+						const Stretch& OS = S.Stretches[O];
+						const StreetNode &OA = S.Nodes[OS.A], &OB = S.Nodes[OS.B];
+						const double OX = OB.X - OA.X, OY = OB.Y - OA.Y;
+						const double T = std::clamp(((PX - OA.X) * OX + (PY - OA.Y) * OY) / (OX * OX + OY * OY), 0.0, 1.0);
+						if (std::hypot(OA.X + OX * T - PX, OA.Y + OY * T - PY) < OS.HalfWidth + 0.2)
+						{
+							return true;
+						}
+					}
+				}
+				return false;
+			};
 			auto Cross = [&](double T, Vec3* P)
 			{
 				const double X = A.X + DX * T, Y = A.Y + DY * T, Z = A.Z + (B.Z - A.Z) * T;
@@ -253,19 +283,27 @@ namespace CityGen
 					P[K] = {PX, PY, Drape(C, X, Y, Z, PX, PY, St.bBridge)};
 				}
 			};
-			for (int K = 0; K < N; ++K)
+			for (size_t K = 0; K + 1 < Cuts.size(); ++K)
 			{
 				Vec3 P[5], Q[5];
-				Cross(T0 + (T1 - T0) * K / N, P);
-				Cross(T0 + (T1 - T0) * (K + 1) / N, Q);
+				Cross(Cuts[K], P);
+				Cross(Cuts[K + 1], Q);
 				M.Quad(P[1], Q[1], Q[2], P[2], Top, {0, 0, 1});
 				M.Quad(P[2], Q[2], Q[3], P[3], Top, {0, 0, 1});
 				const Vec3 Up{0, 0, 0.12};
-				M.Quad(P[0] + Up, Q[0] + Up, Q[1] + Up, P[1] + Up, Pavement, {0, 0, 1});
-				M.Quad(P[3] + Up, Q[3] + Up, Q[4] + Up, P[4] + Up, Pavement, {0, 0, 1});
-				// Kerb faces toward the carriageway.
-				M.Quad(P[1], Q[1], Q[1] + Up, P[1] + Up, Kerb, {RX, RY, 0});
-				M.Quad(P[3], Q[3], Q[3] + Up, P[3] + Up, Kerb, {-RX, -RY, 0});
+				for (int Side = 0; Side < 2; ++Side)
+				{
+					const int In = Side == 0 ? 1 : 3, Out = Side == 0 ? 0 : 4;
+					const Vec3 Mid = (P[In] + Q[In] + P[Out] + Q[Out]) * 0.25;
+					if (OnOtherCarriageway(Mid.X, Mid.Y) || OnOtherCarriageway(P[Out].X, P[Out].Y) || OnOtherCarriageway(Q[Out].X, Q[Out].Y) ||
+						OnOtherCarriageway(P[In].X, P[In].Y) || OnOtherCarriageway(Q[In].X, Q[In].Y))
+					{
+						continue;
+					}
+					M.Quad(P[Out] + Up, Q[Out] + Up, Q[In] + Up, P[In] + Up, Pavement, {0, 0, 1});
+					// The kerb face toward the carriageway.
+					M.Quad(P[In], Q[In], Q[In] + Up, P[In] + Up, Kerb, Side == 0 ? Vec3{RX, RY, 0} : Vec3{-RX, -RY, 0});
+				}
 			}
 			if (St.bBridge)
 			{
@@ -282,29 +320,58 @@ namespace CityGen
 			}
 			const Stretch& First = S.Stretches[At[V][0]];
 			const Color Top = First.Class == RoadClass::Lane ? LanePaving : Asphalt;
-			bool bBridge = false;
-			for (int I : At[V])
-			{
-				bBridge = bBridge || S.Stretches[I].bBridge;
-			}
-			auto Z = [&](double PX, double PY) { return Drape(C, Nd.X, Nd.Y, Nd.Z, PX, PY, bBridge); };
+			auto Z = [&](double PX, double PY) { return Drape(C, Nd.X, Nd.Y, Nd.Z, PX, PY, false); };
 			if (At[V].size() >= 3)
 			{
-				const StreetNode& O = S.Nodes[First.A == int(V) ? First.B : First.A];
-				const double L = std::hypot(O.X - Nd.X, O.Y - Nd.Y);
-				const double UX = (O.X - Nd.X) / L, UY = (O.Y - Nd.Y) / L;
+				// A fan round the node: along every street's centre line the plate
+				// keeps that street's straight profile, so cars and walkers (who
+				// follow the profile) stay on it; between the streets it follows
+				// the ground.
 				const double R = Radius[V];
-				auto P = [&](double A, double B)
+				struct Arm
 				{
-					const double PX = Nd.X + (UX * A - UY * B) * R, PY = Nd.Y + (UY * A + UX * B) * R;
-					return Vec3{PX, PY, Z(PX, PY)};
+					double Angle, X, Y, Z;
 				};
-				for (int I = 0; I < 2; ++I)
+				std::vector<Arm> Arms;
+				for (int I : At[V])
 				{
-					for (int J = 0; J < 2; ++J)
+					const Stretch& St = S.Stretches[I];
+					const StreetNode& O = S.Nodes[St.A == int(V) ? St.B : St.A];
+					const double L = std::hypot(O.X - Nd.X, O.Y - Nd.Y);
+					const double T = std::min(1.0, R / L);
+					Arms.push_back({std::atan2(O.Y - Nd.Y, O.X - Nd.X), Nd.X + (O.X - Nd.X) * T, Nd.Y + (O.Y - Nd.Y) * T,
+						Nd.Z + (O.Z - Nd.Z) * T});
+				}
+				std::sort(Arms.begin(), Arms.end(), [](const Arm& A, const Arm& B) { return A.Angle < B.Angle; });
+				const Vec3 Centre{Nd.X, Nd.Y, Nd.Z};
+				for (size_t K = 0; K < Arms.size(); ++K)
+				{
+					const Arm& A = Arms[K];
+					const Arm& B = Arms[(K + 1) % Arms.size()];
+					double Gap = B.Angle - A.Angle;
+					if (Gap <= 0)
 					{
-						const double A0 = -1 + I, B0 = -1 + J;
-						M.Quad(P(A0, B0), P(A0 + 1, B0), P(A0 + 1, B0 + 1), P(A0, B0 + 1), Top, {0, 0, 1});
+						Gap += 2 * 3.14159265358979323846;
+					}
+					// Wide gaps (a T junction's straight side) in quarter turns at most.
+					const int Parts = std::max(1, int(std::ceil(Gap / (0.5 * 3.14159265358979323846) - 0.01)));
+					const double Sub = Gap / Parts;
+					std::vector<Vec3> Rim{{A.X, A.Y, A.Z}};
+					for (int P = 1; P < Parts; ++P)
+					{
+						const double Ang = A.Angle + Sub * P, PX = Nd.X + R * std::cos(Ang), PY = Nd.Y + R * std::sin(Ang);
+						Rim.push_back({PX, PY, Z(PX, PY)});
+					}
+					Rim.push_back({B.X, B.Y, B.Z});
+					for (int P = 0; P < Parts; ++P)
+					{
+						// The corner between two rim points, out to the square's corner.
+						const double Mid = A.Angle + Sub * (P + 0.5);
+						const double Reach = R / std::max(0.5, std::cos(std::min(Sub * 0.5, 1.2)));
+						const double CX = Nd.X + Reach * std::cos(Mid), CY = Nd.Y + Reach * std::sin(Mid);
+						const Vec3 PC{CX, CY, Z(CX, CY)};
+						M.Add(Centre, Rim[P], PC, Top, {0, 0, 1});
+						M.Add(Centre, PC, Rim[P + 1], Top, {0, 0, 1});
 					}
 				}
 			}
@@ -512,11 +579,64 @@ namespace CityGen
 		}
 	}
 
+	// Puts the driving loop exactly on the drawn road: every point takes the
+	// height of the road triangle under it.
+	static void SettleLoopOnRoads(City& C, const Mesh& Roads)
+	{
+		std::map<std::pair<int, int>, std::vector<int>> Cells;
+		for (size_t I = 0; I < Roads.Tris.size(); ++I)
+		{
+			const TriRecord& T = Roads.Tris[I];
+			const double X0 = std::min({T.V[0], T.V[3], T.V[6]}), X1 = std::max({T.V[0], T.V[3], T.V[6]});
+			const double Y0 = std::min({T.V[1], T.V[4], T.V[7]}), Y1 = std::max({T.V[1], T.V[4], T.V[7]});
+			for (int A = int(std::floor(X0 / 5)); A <= int(std::floor(X1 / 5)); ++A)
+			{
+				for (int B = int(std::floor(Y0 / 5)); B <= int(std::floor(Y1 / 5)); ++B)
+				{
+					Cells[{A, B}].push_back(int(I));
+				}
+			}
+		}
+		for (RoutePoint& P : C.Loop.Points)
+		{
+			auto It = Cells.find({int(std::floor(P.X / 5)), int(std::floor(P.Y / 5))});
+			if (It == Cells.end())
+			{
+				continue;
+			}
+			double Best = -1e18;
+			for (int I : It->second)
+			{
+				const TriRecord& T = Roads.Tris[I];
+				const double X0 = T.V[0], Y0 = T.V[1], X1 = T.V[3], Y1 = T.V[4], X2 = T.V[6], Y2 = T.V[7];
+				const double D = (X1 - X0) * (Y2 - Y0) - (X2 - X0) * (Y1 - Y0);
+				if (std::fabs(D) < 1e-12)
+				{
+					continue;
+				}
+				const double W1 = ((P.X - X0) * (Y2 - Y0) - (X2 - X0) * (P.Y - Y0)) / D;
+				const double W2 = ((X1 - X0) * (P.Y - Y0) - (P.X - X0) * (Y1 - Y0)) / D;
+				const double W0 = 1 - W1 - W2;
+				if (W0 >= -1e-6 && W1 >= -1e-6 && W2 >= -1e-6)
+				{
+					Best = std::max(Best, W0 * T.V[2] + W1 * T.V[5] + W2 * T.V[8]);
+				}
+			}
+			if (Best > -1e17 && std::fabs(Best - P.Z) < 0.5)
+			{
+				P.Z = Best;
+			}
+		}
+	}
+
 	void BuildTiles(City& C, Rng& R)
 	{
 		Mesh All;
 		BuildGround(All, C);
-		BuildRoads(All, C);
+		Mesh Roads;
+		BuildRoads(Roads, C);
+		SettleLoopOnRoads(C, Roads);
+		All.Append(Roads);
 		BuildBuildings(All, C, R);
 		BuildLandmarkModels(All, C);
 

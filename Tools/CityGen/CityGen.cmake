@@ -54,3 +54,15 @@ add_custom_command(
   COMMENT "Generating the stress city into ${VELMORA_STRESS_CONTENT_DIR}"
   VERBATIM)
 add_custom_target(stress_city DEPENDS ${VELMORA_STRESS_CONTENT_DIR}/City/Expanded.vlm)
+
+# The generator's tests (Tests/CityGen) call the library in-process and run the
+# program; their target exists only once Tests/ has been read, hence deferred.
+function(_velmora_citygen_tests)
+  if(TARGET CityGenTests)
+    target_link_libraries(CityGenTests PRIVATE VelmoraCityGenLib PkgConfig::DEFLATE)
+    target_include_directories(CityGenTests SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIR})
+    target_compile_definitions(CityGenTests PRIVATE VELMORA_CITYGEN_EXE="$<TARGET_FILE:VelmoraCityGen>")
+    add_dependencies(CityGenTests VelmoraCityGen)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _velmora_citygen_tests)

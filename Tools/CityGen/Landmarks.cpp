@@ -283,11 +283,13 @@ namespace CityGen
 		const double DX = B.X - A.X, DY = B.Y - A.Y, L = std::hypot(DX, DY);
 		const double UX = DX / L, UY = DY / L, RX = -UY, RY = UX;
 		const double Half = St.HalfWidth + 3.5;
-		// Deck slab under the road, parapets, and piers with arches in the river.
+		// Deck slab under the road, parapets, and piers in the river, between the
+		// junctions at the two ends.
 		const int N = 8;
+		const double TA = std::min(0.3, 13.0 / L), TB = 1.0 - TA;
 		for (int K = 0; K < N; ++K)
 		{
-			const double T0 = double(K) / N, T1 = double(K + 1) / N;
+			const double T0 = TA + (TB - TA) * K / N, T1 = TA + (TB - TA) * (K + 1) / N;
 			const double Z0 = A.Z + (B.Z - A.Z) * T0, Z1 = A.Z + (B.Z - A.Z) * T1;
 			const Vec3 P0{A.X + DX * T0, A.Y + DY * T0, 0}, P1{A.X + DX * T1, A.Y + DY * T1, 0};
 			for (int Side = -1; Side <= 1; Side += 2)
@@ -297,7 +299,7 @@ namespace CityGen
 				AddWall(M, Q0, Q1, 0.6, 1.35 + std::fabs(Z1 - Z0), Stone);
 			}
 			const Vec3 Mid{(P0.X + P1.X) * 0.5, (P0.Y + P1.Y) * 0.5, std::min(Z0, Z1) - 1.3};
-			AddBox(M, Mid, L / N + 0.05, 2 * Half, 1.2, std::atan2(DY, DX) * 180.0 / 3.14159265358979323846, DarkStone, true);
+			AddBox(M, Mid, L * (TB - TA) / N + 0.05, 2 * Half, 1.2, std::atan2(DY, DX) * 180.0 / 3.14159265358979323846, DarkStone);
 		}
 		for (double T : {0.3, 0.5, 0.7})
 		{

@@ -62,10 +62,10 @@ namespace CityGen
 		for (int S = -1; S <= 1; S += 2)
 		{
 			AddPrism(M, {S * 0.11 * H / 1.8, 0, 0.06}, 0.075, 0.085, Hip - 0.02, 8, Legs, ClassSmooth);
-			AddBox(M, {S * 0.11 * H / 1.8, -0.05, 0}, 0.11, 0.26, 0.07, 0, Shoe, false); // toes toward -Y
+			AddBox(M, {S * 0.11 * H / 1.8, -0.11, 0}, 0.11, 0.28, 0.07, 0, Shoe, false); // toes toward -Y
 		}
 		const double TorsoLo = bCoat ? 0.30 * H : Hip - 0.04;
-		AddPrism(M, {0, 0, TorsoLo}, bCoat ? 0.23 : 0.17, 0.19, Shoulder - TorsoLo, 10, Top, ClassSmooth);
+		AddPrism(M, {0, 0, TorsoLo}, bCoat ? 0.21 : 0.17, 0.19, Shoulder - TorsoLo, 10, Top, ClassSmooth);
 		for (int S = -1; S <= 1; S += 2)
 		{
 			AddPrism(M, {S * 0.235, 0, 0.45 * H}, 0.05, 0.06, Shoulder - 0.45 * H, 6, bCoat ? Top : Skin, ClassSmooth);
@@ -76,10 +76,6 @@ namespace CityGen
 		if (Variant % 3 == 1)
 		{
 			AddBox(M, {0.27, 0.02, 0.42 * H}, 0.08, 0.30, 0.26, 0, {110, 70, 40}, true); // a bag
-		}
-		if (bCoat)
-		{
-			AddSphere(M, {0, 0.01, 0.98 * H}, 0.105, 0.115, 0.07, 0, Clothes[(Variant + 2) % 9], ClassSmooth); // hat
 		}
 		(void)R;
 		return M;

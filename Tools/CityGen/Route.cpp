@@ -242,7 +242,10 @@ namespace CityGen
 			double IX, IY, OX, OY, InL, OutL;
 			CornerDirs(K, IX, IY, OX, OY, InL, OutL);
 			Theta[K] = std::acos(std::clamp(IX * OX + IY * OY, -1.0, 1.0));
-			const double T = Theta[K] > 0.02 ? 9.0 * std::tan(0.5 * std::min(Theta[K], 2.6)) : 0.0;
+			// Tighter curves where narrower streets meet.
+			const RoadClass Cls = std::min(Net.Stretches[Segs[(K + M - 1) % M].Stretch].Class, Net.Stretches[Segs[K].Stretch].Class);
+			const double Radius = Cls == RoadClass::Lane ? 3.0 : (Cls == RoadClass::Street ? 6.5 : 9.0);
+			const double T = Theta[K] > 0.02 ? Radius * std::tan(0.5 * std::min(Theta[K], 2.6)) : 0.0;
 			Tan[K] = std::min({T, 0.45 * InL, 0.45 * OutL});
 		}
 		std::vector<DensePoint> Dense;
@@ -402,13 +405,13 @@ namespace CityGen
 			Pts[K].Speed = std::max(3.0, V[K]);
 		}
 
-		// Start the loop so that the first stop lies at least 200 m in, with the
-		// 80 m before it on a straight piece of a named two-way street.
-		int First = StopPoint[0];
-		int Start = (First - int(250.0 / Step) + Count) % Count;
-		for (int Back = int(250.0 / Step); Back < int(900.0 / Step); ++Back)
+		// The technician starts 80 m before the first stop, so that spot must lie on
+		// a straight piece of a named two-way street, away from junctions: move the
+		// first stop by up to 30 m until it does. The loop then starts between the
+		// previous stop and 200 m before the first one.
+		const int Back80 = int(std::lround(80.0 / Step));
+		auto GoodStart = [&](int Cand)
 		{
-			const int Cand = (First - int(80.0 / Step) - (Back - int(250.0 / Step)) + Count) % Count;
 			const int S = PtStretch[Cand];
 			const Stretch& St = Net.Stretches[S];
 			bool bOk = St.bTwoWay && St.Name != 0;
@@ -417,22 +420,41 @@ namespace CityGen
 				const int Q = (Cand + J + Count) % Count;
 				bOk = PtStraight[Q] && PtStretch[Q] == S;
 			}
-			if (bOk)
+			for (int End : {St.A, St.B})
 			{
-				for (int End : {St.A, St.B})
+				if (bOk && At[End].size() >= 3 && std::hypot(Net.Nodes[End].X - Pts[Cand].X, Net.Nodes[End].Y - Pts[Cand].Y) < 25.0)
 				{
-					if (At[End].size() >= 3 && std::hypot(Net.Nodes[End].X - Pts[Cand].X, Net.Nodes[End].Y - Pts[Cand].Y) < 25.0)
-					{
-						bOk = false;
-					}
+					bOk = false;
 				}
 			}
-			if (bOk)
+			return bOk;
+		};
+		int First = StopPoint[0];
+		for (int Shift = 0; Shift <= int(30.0 / Step); ++Shift)
+		{
+			const int Later = (StopPoint[0] + Shift) % Count, Earlier = (StopPoint[0] - Shift + Count) % Count;
+			if (GoodStart((Later - Back80 + Count) % Count))
 			{
-				Start = (Cand - int(120.0 / Step) + Count) % Count;
+				First = Later;
+				break;
+			}
+			if (GoodStart((Earlier - Back80 + Count) % Count))
+			{
+				First = Earlier;
 				break;
 			}
 		}
+		StopPoint[0] = First;
+		int Gap = Count; // points from the previous stop to the first one
+		for (size_t T = 1; T < Targets.size(); ++T)
+		{
+			if (StopPoint[T] >= 0)
+			{
+				Gap = std::min(Gap, (First - StopPoint[T] + Count) % Count == 0 ? Count : (First - StopPoint[T] + Count) % Count);
+			}
+		}
+		const int Lead = int(std::lround(200.0 / Step));
+		const int Start = (First - std::max(Lead + 1, (Lead + Gap) / 2) + Count) % Count;
 		Route& Out = C.Loop;
 		Out.Step = Step;
 		Out.Points.clear();

@@ -433,6 +433,28 @@ namespace CityGen
 			}
 		}
 
+		// Two cul-de-sacs into Sefira Woods, from its north and south sides.
+		for (double Side : {1.0, -1.0})
+		{
+			const double TX = WoodZone.X0 + Side * 40.0, TY = WoodZone.Y0;
+			int Best = -1;
+			double BestD = 1e18;
+			for (size_t K = 0; K < Nodes.size(); ++K)
+			{
+				const double D = std::hypot(Nodes[K].X - TX, Nodes[K].Y - TY);
+				if ((Nodes[K].X - WoodZone.X0) * Side > 0 && D < BestD && !KelmiroZone.Contains(Nodes[K].X, Nodes[K].Y, 1.0))
+				{
+					BestD = D;
+					Best = int(K);
+				}
+			}
+			if (Best >= 0)
+			{
+				const int End = NewNode(TX, TY);
+				Edges.push_back({Best, End, 3.2, AddName(Side > 0 ? "Sefira Woods Road" : "Lookout Lane"), true, RoadClass::Street, false});
+			}
+		}
+
 		// Keep the largest strongly connected part (Kosaraju), so that every node
 		// reaches every other by driving.
 		const int N = int(Nodes.size());

@@ -42,7 +42,7 @@ namespace CityGen
 		const double D = std::fabs(X - RiverCentreX(Y));
 		// River bed, then the banks at 3 m rising gently away from the water.
 		double H = -2.5 + 5.5 * Smooth((D - 18.0) / 10.0) + 0.004 * std::max(0.0, D - 28.0);
-		const double Away = Smooth((D - 28.0) / 80.0);
+		const double Away = Smooth((D - 60.0) / 150.0); // the river and its embankments stay level
 		auto Hill = [&](double CX, double CY, double Top, double Sigma)
 		{
 			const double R2 = (X - CX) * (X - CX) + (Y - CY) * (Y - CY);
