@@ -925,7 +925,7 @@ namespace Velmora::Private
 		const std::size_t BlockSize = static_cast<std::size_t>(Function->ParmsSize) + sizeof(std::max_align_t);
 		std::vector<std::max_align_t> Storage((BlockSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
 		uint8* Block = reinterpret_cast<uint8*>(Storage.data());
-		std::size_t Index = 0;
+		[[maybe_unused]] std::size_t Index = 0;
 		(
 			[&]
 			{
