@@ -120,6 +120,37 @@ struct FMath
 	static float Log2(float V) { return std::log2(V); }
 	static double Log2(double V) { return std::log2(V); }
 
+	// Integer arguments and mixed float/double pairs compute in double (instead of being
+	// ambiguous between the float and double forms).
+#define VELMORA_FMATH_UNARY(Name, Expr) \
+	template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>> \
+	static double Name(T V) { const double X = static_cast<double>(V); return Expr; }
+	VELMORA_FMATH_UNARY(Sqrt, std::sqrt(X))
+	VELMORA_FMATH_UNARY(InvSqrt, 1.0 / std::sqrt(X))
+	VELMORA_FMATH_UNARY(Sin, std::sin(X))
+	VELMORA_FMATH_UNARY(Cos, std::cos(X))
+	VELMORA_FMATH_UNARY(Tan, std::tan(X))
+	VELMORA_FMATH_UNARY(Exp, std::exp(X))
+	VELMORA_FMATH_UNARY(Loge, std::log(X))
+	VELMORA_FMATH_UNARY(Log2, std::log2(X))
+#undef VELMORA_FMATH_UNARY
+	template <typename A, typename B,
+		typename = std::enable_if_t<std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && !(std::is_floating_point_v<A> && std::is_same_v<A, B>)>>
+	static double Pow(A X, B Y) { return std::pow(static_cast<double>(X), static_cast<double>(Y)); }
+	template <typename A, typename B,
+		typename = std::enable_if_t<std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && !(std::is_floating_point_v<A> && std::is_same_v<A, B>)>>
+	static double Atan2(A Y, B X) { return std::atan2(static_cast<double>(Y), static_cast<double>(X)); }
+	template <typename A, typename B,
+		typename = std::enable_if_t<std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && !(std::is_floating_point_v<A> && std::is_same_v<A, B>)>>
+	static double Fmod(A X, B Y) { return Fmod(static_cast<double>(X), static_cast<double>(Y)); }
+	template <typename A, typename B,
+		typename = std::enable_if_t<std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && !(std::is_floating_point_v<A> && std::is_same_v<A, B>)>>
+	static double LogX(A Base, B V) { return std::log(static_cast<double>(V)) / std::log(static_cast<double>(Base)); }
+	template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+	static int32 FloorToInt(T V) { return static_cast<int32>(V); }
+	template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+	static int32 RoundToInt(T V) { return static_cast<int32>(V); }
+
 	// Floating remainder with the sign of X; a divisor with |Y| <= 1e-8 gives 0 (not NaN).
 	static float Fmod(float X, float Y)
 	{
