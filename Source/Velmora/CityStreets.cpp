@@ -61,10 +61,10 @@ namespace
 
 bool FCityStreets::Load(const FString& FilePath)
 {
+	*this = FCityStreets();
 	FString Text;
 	if (!FFileHelper::LoadFileToString(Text, *FilePath))
 	{
-		*this = FCityStreets();
 		return false;
 	}
 	return LoadFromString(Text);
