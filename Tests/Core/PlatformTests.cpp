@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace
@@ -160,6 +163,46 @@ namespace
 		}
 		EXPECT_EQ(Launched[0].ToUTF8(), "https://tour.example/mill?language=el");
 		FPlatformProcess::SetLaunchURLHook(nullptr);
+	}
+
+	// Without a hook the address goes to xdg-open as one argument, and LaunchURL does not wait:
+	// the stand-in opener below only finishes after the test has gone on.
+	TEST(LaunchURL, StartsTheOpenerDetached)
+	{
+		const std::string Dir = std::string(VELMORA_TEST_BINARY_DIR) + "CoreTestTmp/opener";
+		std::system(("rm -rf '" + Dir + "' && mkdir -p '" + Dir + "'").c_str());
+		const std::string Script = Dir + "/xdg-open";
+		{
+			std::FILE* F = std::fopen(Script.c_str(), "w");
+			ASSERT_NE(F, nullptr);
+			std::fprintf(F, "#!/bin/sh\nfor i in $(seq 1000); do [ -e '%s/go' ] && break; sleep 0.01; done\n"
+							"[ -e '%s/go' ] || { echo late > '%s/out'; exit 0; }\nprintf '%%s|%%s' \"$1\" \"$#\" > '%s/out.tmp'\n"
+							"mv '%s/out.tmp' '%s/out'\n",
+				Dir.c_str(), Dir.c_str(), Dir.c_str(), Dir.c_str(), Dir.c_str(), Dir.c_str());
+			std::fclose(F);
+		}
+		chmod(Script.c_str(), 0755);
+		FScopedEnv Path("PATH", (Dir + ":/usr/bin:/bin").c_str());
+		FString Error;
+		ASSERT_TRUE(FPlatformProcess::LaunchURL(TEXT("https://tour.example/a?b=1&c=$(x)"), nullptr, &Error)) << Error.ToUTF8();
+		std::FILE* Go = std::fopen((Dir + "/go").c_str(), "w");
+		ASSERT_NE(Go, nullptr);
+		std::fclose(Go);
+		std::string Out;
+		for (int I = 0; I < 1000 && Out.empty(); ++I)
+		{
+			if (std::FILE* F = std::fopen((Dir + "/out").c_str(), "r"))
+			{
+				char Buffer[256] = {};
+				Out = std::fgets(Buffer, sizeof(Buffer), F) ? Buffer : "";
+				std::fclose(F);
+			}
+			else
+			{
+				usleep(10000);
+			}
+		}
+		EXPECT_EQ(Out, "https://tour.example/a?b=1&c=$(x)|1");
 	}
 
 	TEST(Paths, OverridesAndDefaults)

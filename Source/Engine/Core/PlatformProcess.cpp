@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/wait.h>
@@ -26,9 +28,35 @@ namespace
 
 	// Starts xdg-open <Url> as a grandchild that init adopts, so nothing waits for the browser
 	// and no zombie is left. Only the short-lived middle child is waited for.
+	// The opener's full path, found before forking so the children only make plain system calls.
+	std::string FindOpener()
+	{
+		const char* Path = std::getenv("PATH");
+		std::string Dirs = Path && *Path ? Path : "/usr/local/bin:/usr/bin:/bin";
+		std::size_t Start = 0;
+		while (Start <= Dirs.size())
+		{
+			std::size_t End = Dirs.find(':', Start);
+			if (End == std::string::npos) { End = Dirs.size(); }
+			const std::string Dir = Dirs.substr(Start, End - Start);
+			if (!Dir.empty() && Dir[0] == '/')
+			{
+				const std::string Candidate = Dir + "/xdg-open";
+				if (access(Candidate.c_str(), X_OK) == 0) { return Candidate; }
+			}
+			Start = End + 1;
+		}
+		return std::string();
+	}
+
 	bool SpawnDetached(const std::string& Url)
 	{
-		const char* const Argv[] = {"xdg-open", Url.c_str(), nullptr};
+		const std::string Opener = FindOpener();
+		if (Opener.empty())
+		{
+			return false;
+		}
+		const char* const Argv[] = {Opener.c_str(), Url.c_str(), nullptr};
 		const pid_t Middle = fork();
 		if (Middle < 0)
 		{
@@ -49,7 +77,7 @@ namespace
 				}
 				// No descriptor of ours (windows, GPU, log file) goes to the browser.
 				close_range(3, ~0u, 0);
-				execvp(Argv[0], const_cast<char* const*>(Argv));
+				execv(Argv[0], const_cast<char* const*>(Argv));
 				_exit(127);
 			}
 			_exit(Opener < 0 ? 1 : 0);
@@ -100,7 +128,7 @@ bool FPlatformProcess::LaunchURL(const TCHAR* URL, const TCHAR* Parms, FString* 
 	}
 	if (!SpawnDetached(Full.ToUTF8()))
 	{
-		if (Error) { *Error = TEXT("Could not start xdg-open"); }
+		if (Error) { *Error = TEXT("Could not start xdg-open (is it installed?)"); }
 		return false;
 	}
 	return true;
