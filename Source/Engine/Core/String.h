@@ -110,6 +110,7 @@ public:
 	friend FString operator+(const TCHAR* A, const FString& B) { FString R(A); R += B; return R; }
 	friend FString operator+(FString&& A, const FString& B) { A += B; return std::move(A); }
 	friend FString operator+(FString&& A, const TCHAR* B) { A += B; return std::move(A); }
+	friend FString operator+(const FString& A, TCHAR B) { FString R(A); R += B; return R; }
 	friend FString operator/(const FString& A, const FString& B) { FString R(A); R /= B; return R; }
 
 	// ---- comparison ----
@@ -179,6 +180,8 @@ public:
 	// must be TCHAR text (pass *MyString) or const char* UTF-8 text.
 	template <typename... ArgTypes>
 	static FString Printf(const TCHAR* Format, ArgTypes... Args);
+	template <typename... ArgTypes>
+	FString& Appendf(const TCHAR* Format, ArgTypes... Args) { return *this += Printf(Format, Args...); }
 
 	// Case-insensitive hash, consistent with operator==.
 	friend uint32 GetTypeHash(const FString& S);
