@@ -13,6 +13,7 @@
 #include "Engine/Core/Json.h"
 #include "Engine/Framework/Material.h"
 #include "Engine/Framework/World.h"
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,9 @@
 // Every heap allocation of the process is counted, so that a frame can show
 // that it allocates nothing.
 static std::atomic<long long> GAllocations{0};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t Size)
 {
@@ -58,6 +62,7 @@ void operator delete[](void* P, std::size_t) noexcept
 {
 	std::free(P);
 }
+#pragma GCC diagnostic pop
 
 namespace
 {
@@ -146,29 +151,46 @@ namespace
 			Along += 0.08;  // about 10 m/s along the 2 m steps of the loop
 		}
 
+		// Frames in which a light changed hand the signal heads to the city
+		// model, which rebuilds the whole signal mesh; they are counted apart.
 		std::vector<double> Times;
+		std::vector<double> SteadyTimes;
+		std::vector<double> RebuildTimes;
 		Times.reserve(size_t(State.max_iterations));
-		long long Allocations = 0;
-		long long AllocatingFrames = 0;
+		SteadyTimes.reserve(size_t(State.max_iterations));
+		RebuildTimes.reserve(size_t(State.max_iterations));
+		long long SteadyAllocations = 0;
+		long long SteadyAllocatingFrames = 0;
 		long long Frames = 0;
+		UProceduralMeshComponent* Lamps = Demo.City->GetLamps();
 		for (auto _ : State)
 		{
 			const FVector Focus = FocusAt(Along);
 			Along += 0.08;
+			const int32 RebuildsBefore = Lamps->GetSetSectionCallCount();
 			const long long Before = GAllocations.load(std::memory_order_relaxed);
 			const auto Start = std::chrono::steady_clock::now();
 			Demo.Traffic.Tick(Dt, Focus, Radius, FPlayerCarState());
 			const auto End = std::chrono::steady_clock::now();
 			const long long Made = GAllocations.load(std::memory_order_relaxed) - Before;
-			Allocations += Made;
-			AllocatingFrames += Made > 0 ? 1 : 0;
+			const double Ms = std::chrono::duration<double, std::milli>(End - Start).count();
 			++Frames;
-			Times.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
+			Times.push_back(Ms);
+			if (Lamps->GetSetSectionCallCount() != RebuildsBefore)
+			{
+				RebuildTimes.push_back(Ms);
+			}
+			else
+			{
+				SteadyTimes.push_back(Ms);
+				SteadyAllocations += Made;
+				SteadyAllocatingFrames += Made > 0 ? 1 : 0;
+			}
 		}
-		std::sort(Times.begin(), Times.end());
-		auto Percentile = [&Times](double P)
+		auto Percentile = [](std::vector<double>& Values, double P)
 		{
-			return Times.empty() ? 0.0 : Times[std::min(Times.size() - 1, size_t(P * double(Times.size())))];
+			std::sort(Values.begin(), Values.end());
+			return Values.empty() ? 0.0 : Values[std::min(Values.size() - 1, size_t(P * double(Values.size())))];
 		};
 		int32 ActiveCars = 0;
 		for (const FTrafficCar& Car : Demo.Traffic.Cars)
@@ -180,11 +202,15 @@ namespace
 		{
 			ActivePeople += Person.Chain != -1 ? 1 : 0;
 		}
-		State.counters["median_ms"] = Percentile(0.5);
-		State.counters["p99_ms"] = Percentile(0.99);
-		State.counters["max_ms"] = Times.empty() ? 0.0 : Times.back();
-		State.counters["allocs_per_frame"] = Frames > 0 ? double(Allocations) / double(Frames) : 0.0;
-		State.counters["allocating_frames"] = double(AllocatingFrames);
+		State.counters["median_ms"] = Percentile(Times, 0.5);
+		State.counters["p99_ms"] = Percentile(Times, 0.99);
+		State.counters["steady_median_ms"] = Percentile(SteadyTimes, 0.5);
+		State.counters["steady_p99_ms"] = Percentile(SteadyTimes, 0.99);
+		State.counters["steady_max_ms"] = SteadyTimes.empty() ? 0.0 : SteadyTimes.back();
+		State.counters["steady_allocs"] = double(SteadyAllocations);
+		State.counters["steady_allocating_frames"] = double(SteadyAllocatingFrames);
+		State.counters["rebuild_frames"] = double(RebuildTimes.size());
+		State.counters["rebuild_median_ms"] = Percentile(RebuildTimes, 0.5);
 		State.counters["cars"] = Demo.Traffic.Cars.Num();
 		State.counters["active_cars"] = ActiveCars;
 		State.counters["people"] = Demo.Traffic.People.Num();

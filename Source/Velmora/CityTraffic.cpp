@@ -586,7 +586,17 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 		RefreshPlan(Car, Focus, R);
 	}
 
-	// Speeds.
+	// Speeds. Walkers do not move during the car step, so the crossing ones
+	// are gathered once.
+	CrossingWalkers.Reset(People.Num());
+	for (const FTrafficPerson& Person : People)
+	{
+		if (Person.Chain != -1 && Person.bCrossing)
+		{
+			CrossingWalkers.Add(Person.Position);
+		}
+	}
+	BuildNearbyCars();
 	const FVector2D PlayerHeading = HeadingOf(Player.Yaw);
 	const double Reach = double(R) + 8000.0;
 	for (int32 I = 0; I < Cars.Num(); ++I)
@@ -601,6 +611,7 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 			{
 				continue;
 			}
+			PlacedThisStep.Add(I);
 			RefreshPlan(Car, Focus, R);
 		}
 
@@ -623,23 +634,8 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 		float Gap = GapAhead(I);
 
 		// The nearest crossing car in this car's lane corridor.
-		int32 Blocking = -1;
 		float BlockingDistance = 1200.f;
-		for (int32 J = 0; J < Cars.Num(); ++J)
-		{
-			const FTrafficCar& Other = Cars[J];
-			if (J == I || Other.Stretch == -1 ||
-				std::fabs(Car.Heading.X * Other.Heading.X + Car.Heading.Y * Other.Heading.Y) > 0.7)
-			{
-				continue;
-			}
-			const float E = CorridorDistance(Car, Other.Position);
-			if (E < BlockingDistance)
-			{
-				BlockingDistance = E;
-				Blocking = J;
-			}
-		}
+		const int32 Blocking = FindBlockingCar(I, BlockingDistance);
 		Car.BlockingCar = Blocking;
 		if (Blocking != -1)
 		{
@@ -684,14 +680,10 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 		}
 
 		float Space = FMath::Min(H, Gap);
-		for (const FTrafficPerson& Person : People)
+		for (const FVector& Walker : CrossingWalkers)
 		{
-			if (Person.Chain == -1 || !Person.bCrossing)
-			{
-				continue;
-			}
-			const double DX = Person.Position.X - Car.Position.X;
-			const double DY = Person.Position.Y - Car.Position.Y;
+			const double DX = Walker.X - Car.Position.X;
+			const double DY = Walker.Y - Car.Position.Y;
 			const float F = float(DX * Car.Heading.X + DY * Car.Heading.Y);
 			const float L = float(std::fabs(DY * Car.Heading.X - DX * Car.Heading.Y));
 			if (F > 0.f && F < 4500.f && L < 190.f)
@@ -779,6 +771,109 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 			UpdateCarPose(Car, Dt);
 		}
 	}
+}
+
+namespace
+{
+	// Only a car closer than 12.12 m (1200 cm ahead, 170 cm aside) can block,
+	// so with cells this size the blocking car always lies in one of the nine
+	// cells around the asking car.
+	constexpr double NearbyCell = 1250.0;
+	constexpr int32 NearbyBuckets = 1024;
+
+	int32 NearbyCellOf(double V)
+	{
+		return int32(std::floor(V / NearbyCell));
+	}
+}
+
+int32 FCityTraffic::NearbyBucket(int32 CellX, int32 CellY)
+{
+	const uint32 Hash = uint32(CellX) * 73856093u ^ uint32(CellY) * 19349663u;
+	return int32(Hash & uint32(NearbyBuckets - 1));
+}
+
+void FCityTraffic::BuildNearbyCars()
+{
+	if (NearbyHead.Num() != NearbyBuckets)
+	{
+		NearbyHead.Init(-1, NearbyBuckets);
+	}
+	else
+	{
+		for (int32& Head : NearbyHead)
+		{
+			Head = -1;
+		}
+	}
+	NearbyNext.SetNum(Cars.Num(), false);
+	PlacedThisStep.Reset(Cars.Num());
+	for (int32 I = 0; I < Cars.Num(); ++I)
+	{
+		const FTrafficCar& Car = Cars[I];
+		NearbyNext[I] = -1;
+		if (Car.Stretch == -1)
+		{
+			continue;
+		}
+		const int32 Bucket = NearbyBucket(NearbyCellOf(Car.Position.X), NearbyCellOf(Car.Position.Y));
+		NearbyNext[I] = NearbyHead[Bucket];
+		NearbyHead[Bucket] = I;
+	}
+}
+
+int32 FCityTraffic::FindBlockingCar(int32 CarIndex, float& OutDistance) const
+{
+	// Among the active cars whose heading differs by about 45 degrees or more,
+	// the one with the smallest corridor distance below OutDistance; the lowest
+	// index wins among equal distances, as in a scan in index order.
+	const FTrafficCar& Car = Cars[CarIndex];
+	int32 Best = -1;
+	auto Consider = [&](int32 J)
+	{
+		const FTrafficCar& Other = Cars[J];
+		if (J == CarIndex || Other.Stretch == -1 ||
+			std::fabs(Car.Heading.X * Other.Heading.X + Car.Heading.Y * Other.Heading.Y) > 0.7)
+		{
+			return;
+		}
+		const float E = CorridorDistance(Car, Other.Position);
+		if (E < OutDistance || (E == OutDistance && Best != -1 && J < Best))
+		{
+			OutDistance = E;
+			Best = J;
+		}
+	};
+	const int32 CX = NearbyCellOf(Car.Position.X);
+	const int32 CY = NearbyCellOf(Car.Position.Y);
+	int32 Seen[9];
+	int32 SeenCount = 0;
+	for (int32 X = CX - 1; X <= CX + 1; ++X)
+	{
+		for (int32 Y = CY - 1; Y <= CY + 1; ++Y)
+		{
+			const int32 Bucket = NearbyBucket(X, Y);
+			bool bSeen = false;
+			for (int32 K = 0; K < SeenCount; ++K)
+			{
+				bSeen = bSeen || Seen[K] == Bucket;
+			}
+			if (bSeen)
+			{
+				continue;
+			}
+			Seen[SeenCount++] = Bucket;
+			for (int32 J = NearbyHead[Bucket]; J != -1; J = NearbyNext[J])
+			{
+				Consider(J);
+			}
+		}
+	}
+	for (const int32 J : PlacedThisStep)
+	{
+		Consider(J);
+	}
+	return Best;
 }
 
 void FCityTraffic::SpawnCar(FTrafficCar& Car, const FVector& Focus, float R, const FPlayerCarState& Player, bool bInRefill)

@@ -174,4 +174,17 @@ private:
 	float CorridorDistance(const FTrafficCar& Car, const FVector& Point) const;
 	float LinkWeight(int32 Node, int32 From, int32 LinkIndex, const FVector& Focus, float Radius) const;
 	int32 IndexOf(const FTrafficCar& Car) const;
+
+	// Scratch of the speed step, kept between frames so that a steady frame
+	// allocates nothing. Only a car within about 12 m can block another, so
+	// the crossing-car search looks at the cars in the neighbouring cells of a
+	// coarse grid instead of at all cars; cars placed anew during the step are
+	// kept in a short list that every search also looks at.
+	void BuildNearbyCars();
+	int32 FindBlockingCar(int32 CarIndex, float& OutDistance) const;
+	static int32 NearbyBucket(int32 CellX, int32 CellY);
+	TArray<int32> NearbyHead;      // per bucket: first car, -1 = none
+	TArray<int32> NearbyNext;      // per car: next car in its bucket
+	TArray<int32> PlacedThisStep;  // cars placed anew in this frame's speed step
+	TArray<FVector> CrossingWalkers;  // positions of the walkers crossing a street
 };

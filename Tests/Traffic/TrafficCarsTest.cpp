@@ -317,6 +317,95 @@ TEST(TrafficCars, MutualBlockIsBrokenAfterThreeSecondsByTheLowerIndex)
 	EXPECT_EQ(Traffic.Cars[1].BlockingCar, -1);
 }
 
+TEST(TrafficCars, BlockingCarIsTheNearestCrossingCarInTheLaneLowestIndexOnTies)
+{
+	// Car 0 heads north up a one-way street along x; the others stand across
+	// its lane on one-way streets along y, heading east.
+	struct FCase
+	{
+		const char* Name;
+		double Car0X;
+		double Ahead[3];  // of cars 1, 2, 3; 0 = not placed
+		int32 Expected;
+	};
+	const FCase Cases[] = {
+		{"nearest wins", 0.0, {800.0, 300.0, 500.0}, 2},
+		{"tie goes to the lower index", 0.0, {800.0, 300.0, 300.0}, 2},
+		{"tie goes to the lower index (reversed)", 0.0, {300.0, 800.0, 300.0}, 1},
+		{"12 m ahead does not block", 0.0, {1200.0, 0.0, 0.0}, -1},
+		{"just under 12 m does", 0.0, {1199.0, 0.0, 0.0}, 1},
+		{"across a 12.5 m grid line", 1240.0, {20.0, 0.0, 0.0}, 1},
+		{"far across grid lines", -130.0, {1150.0, 0.0, 0.0}, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		// Stretch 0 along x; stretches 1..3 along y at x = 0 m, 5 m, 10 m, ... as needed.
+		std::string Nodes = "[[-100,0,0],[100,0,0]";
+		std::string Streets = "[[0,1,3,0,0]";
+		for (int K = 0; K < 3; ++K)
+		{
+			const double X = (Case.Car0X + Case.Ahead[K]) / 100.0;
+			Nodes += ",[" + std::to_string(X) + ",-100,0],[" + std::to_string(X) + ",100,0]";
+			Streets += ",[" + std::to_string(2 + 2 * K) + "," + std::to_string(3 + 2 * K) + ",3,0,0]";
+		}
+		FCityStreets Network;
+		LoadStreets(Network, "{\"names\":[],\"nodes\":" + Nodes + "],\"streets\":" + Streets + "]}");
+		FTestCity City;
+		FCityTraffic Traffic;
+		Traffic.Init(&Network, City.Model());
+		Traffic.Tick(0.f, Centre, QuietRadius, NoPlayer());
+		Traffic.bRefill = false;
+		for (FTrafficCar& Car : Traffic.Cars)
+		{
+			Car = FTrafficCar();
+		}
+		PlaceCar(Traffic, 0, 0, true, float(10000.0 + Case.Car0X)).HoldTime = 10.f;
+		for (int K = 0; K < 3; ++K)
+		{
+			if (Case.Ahead[K] != 0.0)
+			{
+				PlaceCar(Traffic, 1 + K, 1 + K, true, 10000.f).HoldTime = 10.f;
+			}
+		}
+		Traffic.Tick(0.016f, Centre, QuietRadius, NoPlayer());
+		EXPECT_EQ(Traffic.Cars[0].BlockingCar, Case.Expected) << Case.Name;
+	}
+}
+
+TEST(TrafficCars, CarPlacedEarlierInTheFrameCanBlockALaterOne)
+{
+	// Only the wide two-way street along y (nodes 2, 3) is in the main
+	// network, so a new car can only appear at its middle, 3 m off the centre
+	// line. Car 1 stands 14.01 m south of that middle heading north; when car
+	// 0 is placed heading east it stands 11.01 m ahead of car 1, in its lane.
+	bool bTried = false;
+	for (unsigned Seed = 1; Seed < 64 && !bTried; ++Seed)
+	{
+		FCityStreets Network;
+		LoadStreets(Network,
+			"{\"names\":[],\"nodes\":[[-100,0,0],[100,0,0],[0,-100,0],[0,100,0]],"
+			"\"streets\":[[0,1,3,0,0],[2,3,6,0,1]]}");
+		FTestCity City;
+		FCityTraffic Traffic;
+		Traffic.Init(&Network, City.Model());
+		ASSERT_TRUE(Traffic.MainNetwork[2] && Traffic.MainNetwork[3] && !Traffic.MainNetwork[0]);
+		Traffic.Cars.SetNum(40);
+		Traffic.Cars[0].Position = FVector(1e6, 1e6, 0.0);  // inactive, far away
+		PlaceCar(Traffic, 1, 0, true, 10000.f - 1401.f).HoldTime = 10.f;
+		std::srand(Seed);
+		Traffic.Tick(0.016f, Centre, QuietRadius, NoPlayer());  // the first frame may fill the whole circle
+		const FTrafficCar& Placed = Traffic.Cars[0];
+		if (Placed.Stretch != 1 || Placed.Heading.Y < 0.5)
+		{
+			continue;  // placed heading west: try another draw
+		}
+		bTried = true;
+		EXPECT_NEAR(Placed.Position.X, -300.0, 1.0);
+		EXPECT_EQ(Traffic.Cars[1].BlockingCar, 0);
+	}
+	EXPECT_TRUE(bTried);
+}
+
 TEST(TrafficCars, FarCarsAndCarsAtTheRideAlongCarAreReplacedInTheSameFrame)
 {
 	// A sentinel speed factor shows whether a car was placed anew in the frame.
