@@ -94,7 +94,7 @@ namespace CityGen
 	}
 
 	// Land use colour of the ground at a point.
-	static Color GroundColor(const City& C, double X, double Y, double Z)
+	static Color GroundColor(const City& C, double X, double Y, double)
 	{
 		const double D = std::fabs(X - RiverCentreX(Y));
 		if (D < 34.0)
@@ -118,7 +118,8 @@ namespace CityGen
 		const bool bUrban = X > P.StreetMinX - 20 && X < P.StreetMaxX + 20 && Y > P.StreetMinY - 20 && Y < P.StreetMaxY + 20;
 		if (bUrban)
 		{
-			return Var({150, 146, 128}); // town ground
+			// Paved yards in the centre, gardens in the outer blocks.
+			return std::hypot(X - 60, Y + 20) < 420 || InKelmiro(X, Y, 0) ? Var({150, 146, 128}) : Var({124, 146, 90});
 		}
 		// Fields in patches of about 120 m.
 		static const Color Fields[4] = {{146, 158, 86}, {176, 158, 96}, {118, 146, 78}, {160, 140, 92}};
@@ -441,7 +442,10 @@ namespace CityGen
 				{
 					const double Front = bLane ? R.Range(8, 13) : R.Range(12, 24);
 					const double Depth = bLane ? R.Range(8, 12) : R.Range(12, 18);
-					const double Set = St.HalfWidth + PavementWidth(St.Class) + 0.4;
+					// Outer houses keep a front garden.
+					const double Away = std::hypot(A.X + UX * T - 60, A.Y + UY * T + 20);
+					const double Garden = !bLane && Away > 420 ? 3.5 : 0.0;
+					const double Set = St.HalfWidth + PavementWidth(St.Class) + 0.4 + Garden;
 					const double Mid = T + Front * 0.5;
 					T += Front + 0.3;
 					if (Mid + Front * 0.5 > L)
@@ -544,6 +548,13 @@ namespace CityGen
 					}
 					else
 					{
+						if (Garden > 0 && R.Chance(0.6))
+						{
+							// A hedge along the front garden's street side.
+							const double HX = CX - RX * Side * (Depth * 0.5 + Garden - 0.6), HY = CY - RY * Side * (Depth * 0.5 + Garden - 0.6);
+							C.FrontHedges.push_back({float(HX), float(HY), float(C.Grid.Height(HX, HY) - 0.05), float(Yaw),
+								float(Front * 0.9), 0.7f, 1.1f});
+						}
 						const int Storeys = R.Int(2, 3);
 						const double H = Storeys * 3.0;
 						const double Base = Lo - 0.5, Top = Hi + H;
@@ -639,6 +650,27 @@ namespace CityGen
 		All.Append(Roads);
 		BuildBuildings(All, C, R);
 		BuildLandmarkModels(All, C);
+		if (C.Params.bStress)
+		{
+			// Near the format's limit: sheds out in the fields up to 4.4 million triangles.
+			const size_t Target = 4400000;
+			const double Half = -C.Grid.StartX - 20;
+			while (All.Tris.size() + 10 <= Target)
+			{
+				const double X = R.Range(-Half, Half), Y = R.Range(-Half, Half);
+				if (std::fabs(X) < 2850 && std::fabs(Y) < 2850)
+				{
+					continue;
+				}
+				AddBox(All, {X, Y, C.Grid.Height(X, Y) - 0.3}, R.Range(3, 6), R.Range(3, 8), R.Range(2.5, 4), R.Range(0, 90), {150, 120, 90});
+			}
+			while (All.Tris.size() < Target)
+			{
+				const double X = R.Range(-Half, Half), Y = -Half + R.Range(0, 5);
+				const double Z = C.Grid.Height(X, Y) + 0.05;
+				All.Add({X, Y, Z}, {X + 1, Y, Z}, {X, Y + 1, Z}, {120, 120, 110}, {0, 0, 1});
+			}
+		}
 
 		// 250 m squares in row-major order (rows along x).
 		const double X0 = C.Grid.StartX, Y0 = C.Grid.StartY;

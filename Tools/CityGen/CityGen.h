@@ -229,6 +229,7 @@ namespace CityGen
 		std::vector<std::string> Details;
 		Route Loop;
 		std::vector<Vec3> FlatRoofs; // tops of flat-roofed buildings (for roof details)
+		std::vector<InstRecord> FrontHedges; // hedges in front of the outer houses
 		const TileFile* Find(const std::string& Name) const;
 	};
 

@@ -176,7 +176,7 @@ namespace CityGen
 				for (int Side = -1; Side <= 1; Side += 2)
 				{
 					const double Off = St.HalfWidth + 0.6;
-					for (double D = Side > 0 ? 6.0 : 19.5; D < Len - 4.0; D += 27.0)
+					for (double D = Side > 0 ? 5.0 : 17.5; D < Len - 4.0; D += 25.0)
 					{
 						const double PX = A.X + UX * D + RX * Off * Side, PY = A.Y + UY * D + RY * Off * Side;
 						if (NearJunction(PX, PY, 4.0))
@@ -199,7 +199,18 @@ namespace CityGen
 								}
 							}
 						}
-						else if (!St.bBridge && R.Chance(0.15))
+						else if (!St.bBridge && R.Chance(0.5))
+						{
+							const double TD = D + 12.5;
+							const double TX = A.X + UX * TD + RX * (St.HalfWidth + 2.4) * Side;
+							const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 2.4) * Side;
+							if (TD < Len - 6.0 && !NearJunction(TX, TY, 6.0))
+							{
+								const double Sc = R.Range(0.7, 1.0);
+								Plane.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.05, R.Range(0, 360), Sc, Sc, Sc));
+							}
+						}
+						else if (!St.bBridge && R.Chance(0.3))
 						{
 							const double TD = D + 13.5;
 							const double TX = A.X + UX * TD + RX * (St.HalfWidth + 1.4) * Side;
@@ -263,6 +274,28 @@ namespace CityGen
 				const double Side = (RiverCentreX(MY) - MX) * RX + 0.0 > 0 ? 1.0 : -1.0;
 				const double PX = MX + RX * (St.HalfWidth + 2.6) * Side, PY = MY + RY * (St.HalfWidth + 2.6) * Side;
 				Bench.Instances.push_back(Inst(PX, PY, Z(Mid, PX, PY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
+				// Café tables by the river in the centre.
+				if (std::fabs(MY) < 320.0 && St.Name >= 0 && S.Names[St.Name] == "Alvena Embankment")
+				{
+					for (double D = 4.0; D < Len - 4.0; D += 7.0)
+					{
+						const double TX = A.X + UX * D + RX * (St.HalfWidth + 1.8) * Side, TY = A.Y + UY * D + RY * (St.HalfWidth + 1.8) * Side;
+						if (NearJunction(TX, TY, 3.0))
+						{
+							continue;
+						}
+						Umbrella.Instances.push_back(Inst(TX, TY, Z(D / Len, TX, TY) + 0.12, 0, 0.8, 0.8, 1.0));
+						Heater.Instances.push_back(Inst(TX + UX * 2.5, TY + UY * 2.5, Z(D / Len, TX, TY) + 0.12, 0));
+					}
+				}
+				else
+				{
+					for (double D = 15.0; D < Len - 15.0; D += 30.0)
+					{
+						const double BX = A.X + UX * D + RX * (St.HalfWidth + 2.6) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 2.6) * Side;
+						Bench.Instances.push_back(Inst(BX, BY, Z(D / Len, BX, BY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
+					}
+				}
 				for (double D = 3.0; D < Len - 3.0; D += 6.0)
 				{
 					const double BX = A.X + UX * D + RX * (St.HalfWidth + 3.2) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 3.2) * Side;
@@ -423,11 +456,16 @@ namespace CityGen
 		// Roof vents on the flat roofs.
 		for (const Vec3& Roof : C.FlatRoofs)
 		{
-			const int N = R.Int(1, 3);
+			const int N = R.Int(2, 5);
 			for (int K = 0; K < N; ++K)
 			{
 				Vent.Instances.push_back(Inst(Roof.X + R.Range(-3, 3), Roof.Y + R.Range(-3, 3), Roof.Z, R.Int(0, 3) * 90.0));
 			}
+		}
+		// Hedges of the front gardens.
+		for (const InstRecord& H : C.FrontHedges)
+		{
+			HedgeLow.Instances.push_back(H);
 		}
 		// Stone plinths for the figures in the squares.
 		for (int Li : {1, 13, 4, 3})

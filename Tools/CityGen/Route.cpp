@@ -254,7 +254,6 @@ namespace CityGen
 			double IX, IY, OX, OY, InL, OutL;
 			CornerDirs(K, IX, IY, OX, OY, InL, OutL);
 			const auto [PX, PY] = Corner[K];
-			const auto [NX, NY] = Corner[(K + 1) % M];
 			const int InS = Segs[(K + M - 1) % M].Stretch, OutS = Segs[K].Stretch;
 			if (Tan[K] > 0.05)
 			{
