@@ -143,6 +143,20 @@ public:
 IMPLEMENT_VELMORA_CLASS(ALoopTestHUD, "/Script/FrameworkTests", "LoopTestHUD")
 
 UCLASS()
+class ALoopTestController : public APlayerController
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ALoopTestController, APlayerController)
+public:
+	void Tick(float DeltaSeconds) override
+	{
+		APlayerController::Tick(DeltaSeconds);
+		Journal().push_back("ControllerTick");
+	}
+};
+IMPLEMENT_VELMORA_CLASS(ALoopTestController, "/Script/FrameworkTests", "LoopTestController")
+
+UCLASS()
 class ALoopTestGameMode : public AGameModeBase
 {
 	GENERATED_BODY()
@@ -152,6 +166,7 @@ public:
 	{
 		DefaultPawnClass = ALoopTestPawn::StaticClass();
 		HUDClass = ALoopTestHUD::StaticClass();
+		PlayerControllerClass = ALoopTestController::StaticClass();
 	}
 };
 IMPLEMENT_VELMORA_CLASS(ALoopTestGameMode, "/Script/FrameworkTests", "LoopTestGameMode")
@@ -179,7 +194,7 @@ TEST_F(FrameLoopTest, StartSpawnsControllerHUDAndPossessedPawnBeforeBeginPlay)
 	const TArray<AActor*>& Actors = Test.GetWorld()->GetActors();
 	ASSERT_EQ(Actors.Num(), 5);
 	EXPECT_TRUE(Actors[0]->IsA<ALoopTestGameMode>());
-	EXPECT_TRUE(Actors[1]->IsA<APlayerController>());
+	EXPECT_TRUE(Actors[1]->IsA<ALoopTestController>());
 	EXPECT_TRUE(Actors[2]->IsA<ALoopTestHUD>());
 	EXPECT_TRUE(Actors[3]->IsA<ALoopTestPawn>());
 	EXPECT_TRUE(Actors[4]->IsA<ALoopTestSpawned>());
@@ -205,7 +220,8 @@ TEST_F(FrameLoopTest, EachFrameTicksThenDrawsTheHUDWithThisFramesView)
 	Journal().clear();
 	ASSERT_EQ(Test.RunFrames(3), 3);
 
-	const std::vector<std::string> Expected = {"Tick", "DrawHUD", "Tick", "DrawHUD", "Tick", "DrawHUD"};
+	const std::vector<std::string> Expected = {"ControllerTick", "Tick", "DrawHUD", "ControllerTick", "Tick",
+		"DrawHUD", "ControllerTick", "Tick", "DrawHUD"};
 	EXPECT_EQ(Journal(), Expected);
 
 	ALoopTestHUD* HUD = Test.GetHUD<ALoopTestHUD>();
@@ -283,7 +299,7 @@ TEST_F(FrameLoopTest, ExitRequestEndsTheLoopAfterTheCurrentFrame)
 	Journal().clear();
 	EXPECT_FALSE(Test.RunFrame()) << "the frame that asked to exit reports the stop";
 	// That frame still drew its HUD and presented.
-	const std::vector<std::string> Expected = {"Tick", "DrawHUD"};
+	const std::vector<std::string> Expected = {"ControllerTick", "Tick", "DrawHUD"};
 	EXPECT_EQ(Journal(), Expected);
 	EXPECT_EQ(Test.GetHost().GetPresentCount(), 1);
 	EXPECT_EQ(Test.RunFrames(10), 1) << "Run stops at once when the request stands";

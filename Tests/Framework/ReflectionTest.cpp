@@ -92,6 +92,7 @@ namespace
 	};
 }
 IMPLEMENT_MODULE(FReflectionTestModule, FrameworkTestsModule);
+IMPLEMENT_PRIMARY_GAME_MODULE(FDefaultGameModuleImpl, FrameworkTestGame, "FrameworkTestProject");
 
 TEST(ReflectionTest, RegistryFindsRegisteredNames)
 {
@@ -308,6 +309,10 @@ TEST(ReflectionTest, ObjectsBelongToTheirOuters)
 TEST(ReflectionTest, ModulesRegisterAtStartAndLoadWithTheLoop)
 {
 	EXPECT_TRUE(FModuleManager::Get().IsModuleRegistered(TEXT("FrameworkTestsModule")));
+	// The primary game module was registered before main ran, with its project name.
+	EXPECT_TRUE(FModuleManager::Get().GetPrimaryGameModuleName().Equals(TEXT("FrameworkTestGame")));
+	EXPECT_TRUE(FModuleManager::Get().GetProjectName().Equals(TEXT("FrameworkTestProject")));
+	EXPECT_TRUE(FModuleManager::Get().GetBuildTargetName().Equals(TEXT("FrameworkTestProject")));
 	const int32 Before = GModuleStartups;
 	{
 		FTestWorld Test;
@@ -316,6 +321,13 @@ TEST(ReflectionTest, ModulesRegisterAtStartAndLoadWithTheLoop)
 		EXPECT_EQ(GModuleStartups, Before + 1);
 	}
 	EXPECT_FALSE(FModuleManager::Get().IsModuleLoaded(TEXT("FrameworkTestsModule")));
+	{
+		FTestWorld Test;
+		ASSERT_TRUE(Test.Start());
+		IModuleInterface* Game = FModuleManager::Get().GetModule(TEXT("FrameworkTestGame"));
+		ASSERT_NE(Game, nullptr);
+		EXPECT_TRUE(Game->IsGameModule());
+	}
 	// A second registration of the same name is ignored.
 	FModuleManager::Get().RegisterModule(TEXT("FrameworkTestsModule"), nullptr, true, TEXT("Other"));
 	EXPECT_NE(FModuleManager::Get().GetProjectName(), FString(TEXT("Other")));
