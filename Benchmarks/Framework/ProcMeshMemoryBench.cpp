@@ -78,7 +78,7 @@ static void BM_ProcMeshSectionMemory(benchmark::State& State)
 }
 BENCHMARK(BM_ProcMeshSectionMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Rebuilding the Parts' view of a section (GetProcMeshSection after a change).
+// Rebuilding the full section from the compact copy (GetProcMeshSection after a change).
 static void BM_ProcMeshSectionReadBack(benchmark::State& State)
 {
 	const int32 Triangles = static_cast<int32>(State.range(0));

@@ -15,7 +15,7 @@
 //     builders write them); the renderer then draws the vertices in order.
 // That is 32 bytes a vertex, 96 bytes a triangle for triangle soup.
 //
-// GetProcMeshSection(i) returns the Parts' view of section i rebuilt from the
+// GetProcMeshSection(i) returns the full section (FProcMeshSection) rebuilt from the
 // compact copy (positions widened from float, normals and tangents decoded). The
 // rebuilt section is cached in the component until the section changes or
 // ReleaseSectionCache() is called; changing the returned section does not change
@@ -124,9 +124,9 @@ public:
 	~UProceduralMeshComponent() override;
 
 	// Copies Section into slot SectionIndex, replacing what was there; slots below it
-	// that do not exist yet are created empty. A negative index is ignored. Indices that
-	// name no vertex make the section empty (nothing is drawn) rather than crash the
-	// renderer.
+	// that do not exist yet are created empty. A negative index is ignored. Only whole
+	// triangles are kept: a triangle naming a vertex that does not exist, and a trailing
+	// partial triangle, are dropped (the renderer never reads past the vertices).
 	void SetProcMeshSection(int32 SectionIndex, const FProcMeshSection& Section);
 	// The section rebuilt from the compact copy (cached, see above); null when there is
 	// no such slot.
