@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -143,16 +144,16 @@ namespace
 				std::memcpy(&HeaderLen, Data.GetData() + 4, 4);
 				uint32 Size = 0;
 				std::memcpy(&Size, Data.GetData() + Data.Num() - 4, 4); // the gzip trailer's length
-				TArray<uint8> Payload;
-				Payload.SetNumUninitialized(static_cast<int32>(Size));
+				// An uninitialised buffer, as the tile reader uses.
+				const std::unique_ptr<uint8[]> Payload(new uint8[Size]);
 				const int32 Offset = 8 + HeaderLen;
-				if (!FCompression::UncompressMemory(NAME_Gzip, Payload.GetData(), static_cast<int32>(Size),
+				if (!FCompression::UncompressMemory(NAME_Gzip, Payload.get(), static_cast<int32>(Size),
 						Data.GetData() + Offset, Data.Num() - Offset))
 				{
 					State.SkipWithError("inflate failed");
 					return;
 				}
-				benchmark::DoNotOptimize(Payload.GetData());
+				benchmark::DoNotOptimize(Payload.get());
 				Bytes += Size;
 			}
 		}

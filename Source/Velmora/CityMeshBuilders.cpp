@@ -23,10 +23,11 @@ namespace
 		for (const FVector* P : Order)
 		{
 			Section.ProcIndexBuffer.Add(static_cast<uint32>(Section.ProcVertexBuffer.Num()));
-			FProcMeshVertex& Vertex = Section.ProcVertexBuffer.AddDefaulted_GetRef();
+			// Filled in place: the loaders push millions of these.
+			FProcMeshVertex& Vertex = Section.ProcVertexBuffer.Emplace_GetRef();
 			Vertex.Position = *P;
 			Vertex.Normal = N;
-			Vertex.Tangent = FProcMeshTangent(T, false);
+			Vertex.Tangent.TangentX = T;
 			Vertex.Color = C;
 			Section.SectionLocalBox += *P;
 		}
