@@ -375,3 +375,79 @@ TEST_F(FrameLoopTest, DestroyCallsEndPlayOnce)
 	const std::vector<std::string> Expected = {"SpawnedEndPlay destroyed"};
 	EXPECT_EQ(Journal(), Expected);
 }
+
+UCLASS()
+class ATickCounter : public AActor
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ATickCounter, AActor)
+public:
+	void Tick(float DeltaSeconds) override
+	{
+		AActor::Tick(DeltaSeconds);
+		Deltas.push_back(DeltaSeconds);
+	}
+	std::vector<float> Deltas;
+};
+IMPLEMENT_VELMORA_CLASS(ATickCounter, "/Script/FrameworkTests", "TickCounter")
+
+TEST(WorldTickTest, WhichActorsTickAndWithWhatDelta)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bCanEverTick;
+		bool bStartEnabled;
+		float Interval;
+		std::vector<float> Expected; // over five ticks of 0.1 s
+	};
+	const FCase Cases[] = {
+		{"ticks every frame", true, true, 0.0f, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},
+		{"cannot tick", false, true, 0.0f, {}},
+		{"starts disabled", true, false, 0.0f, {}},
+		{"every 0.25 s with the gathered time", true, true, 0.25f, {0.3f}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		UWorld* World = UWorld::CreateWorld();
+		World->BeginPlay();
+		ATickCounter* Actor = World->SpawnActor<ATickCounter>();
+		Actor->PrimaryActorTick.bCanEverTick = Case.bCanEverTick;
+		Actor->PrimaryActorTick.bStartWithTickEnabled = Case.bStartEnabled;
+		Actor->PrimaryActorTick.TickInterval = Case.Interval;
+		for (int32 I = 0; I < 5; ++I)
+		{
+			World->Tick(0.1f);
+		}
+		ASSERT_EQ(Actor->Deltas.size(), Case.Expected.size()) << Case.Name;
+		for (std::size_t I = 0; I < Case.Expected.size(); ++I)
+		{
+			EXPECT_NEAR(Actor->Deltas[I], Case.Expected[I], 1e-6) << Case.Name;
+		}
+		World->DestroyWorld();
+	}
+}
+
+TEST(WorldTickTest, ActorsSpawnedDuringATickStartTickingNextFrame)
+{
+	UWorld* World = UWorld::CreateWorld();
+	World->BeginPlay();
+	ATickCounter* First = World->SpawnActor<ATickCounter>();
+	First->PrimaryActorTick.bCanEverTick = true;
+	World->Tick(0.1f);
+	ATickCounter* Second = World->SpawnActor<ATickCounter>();
+	Second->PrimaryActorTick.bCanEverTick = true;
+	EXPECT_TRUE(Second->HasActorBegunPlay()) << "spawned into a playing world: BeginPlay at once";
+	World->Tick(0.1f);
+	EXPECT_EQ(First->Deltas.size(), 2u);
+	EXPECT_EQ(Second->Deltas.size(), 1u);
+	// Before BeginPlay nothing ticks.
+	UWorld* Idle = UWorld::CreateWorld();
+	ATickCounter* Waiting = Idle->SpawnActor<ATickCounter>();
+	Waiting->PrimaryActorTick.bCanEverTick = true;
+	Idle->Tick(0.1f);
+	EXPECT_TRUE(Waiting->Deltas.empty());
+	EXPECT_FALSE(Waiting->HasActorBegunPlay());
+	Idle->DestroyWorld();
+	World->DestroyWorld();
+}

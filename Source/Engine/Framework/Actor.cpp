@@ -232,6 +232,22 @@ void AActor::CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult)
 	OutResult.FOV = 90.0f;
 }
 
+void AActor::TickActorInternal(float DeltaSeconds)
+{
+	if (PrimaryActorTick.TickInterval <= 0.0f)
+	{
+		Tick(DeltaSeconds);
+		return;
+	}
+	TickGathered += DeltaSeconds;
+	if (TickGathered >= PrimaryActorTick.TickInterval)
+	{
+		const float Gathered = TickGathered;
+		TickGathered = 0.0f;
+		Tick(Gathered);
+	}
+}
+
 void AActor::BeginDestroy()
 {
 	UObject::BeginDestroy();

@@ -31,7 +31,8 @@ struct FActorTickFunction
 	bool bCanEverTick = false;
 	// Ticking starts enabled when the actor can tick.
 	bool bStartWithTickEnabled = true;
-	// Seconds between ticks; 0 ticks every frame.
+	// Seconds between ticks; 0 ticks every frame. With an interval, Tick gets the time
+	// gathered since the actor's last tick.
 	float TickInterval = 0.0f;
 
 	void SetTickFunctionEnable(bool bEnabled) { bTickEnabled = bEnabled; bEnableSet = true; }
@@ -137,6 +138,8 @@ public:
 	void DispatchBeginPlay();
 	void DispatchEndPlay(EEndPlayReason Reason);
 	void SetWorldInternal(UWorld* InWorld) { World = InWorld; }
+	// The world's tick: runs Tick now or gathers the time until TickInterval is reached.
+	void TickActorInternal(float DeltaSeconds);
 	void BeginDestroy() override;
 
 protected:
@@ -150,6 +153,7 @@ private:
 	bool bActorEndedPlay = false;
 	bool bActorBeingDestroyed = false;
 	bool bHidden = false;
+	float TickGathered = 0.0f;
 };
 
 // AInfo: an actor with no place in the world (game modes).

@@ -164,7 +164,7 @@ void UWorld::Tick(float InDeltaSeconds)
 	{
 		if (!Actor->IsActorBeingDestroyed() && Actor->HasActorBegunPlay() && Actor->IsActorTickEnabled())
 		{
-			Actor->Tick(InDeltaSeconds);
+			Actor->TickActorInternal(InDeltaSeconds);
 		}
 	}
 	FlushDestroyedActors();
