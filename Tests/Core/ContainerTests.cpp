@@ -116,6 +116,32 @@ namespace
 		EXPECT_EQ(Grid.GetKeys(Keys), 2);
 	}
 
+	// Small maps search linearly and large ones through the hash index: the same answers on
+	// both sides of the switch, through additions, replacements and removals.
+	TEST(Map, SameAnswersSmallAndLarge)
+	{
+		for (int32 Size : {3, 8, 9, 40})
+		{
+			TMap<FString, int32> Map;
+			for (int32 I = 0; I < Size; ++I) { Map.Add(FString::Printf(TEXT("Key%d"), I), I); }
+			Map.Add(TEXT("KEY0"), 100); // same key in another case: replaced
+			EXPECT_EQ(Map.Num(), Size);
+			for (int32 I = 0; I < Size; I += 2) { EXPECT_EQ(Map.Remove(FString::Printf(TEXT("key%d"), I)), 1); }
+			for (int32 I = 0; I < Size; ++I)
+			{
+				const int32* Found = Map.Find(FString::Printf(TEXT("Key%d"), I));
+				if (I % 2 == 0) { EXPECT_EQ(Found, nullptr) << Size << " " << I; }
+				else { ASSERT_NE(Found, nullptr) << Size << " " << I; EXPECT_EQ(*Found, I); }
+			}
+			for (int32 I = 0; I < Size; ++I) { Map.FindOrAdd(FString::Printf(TEXT("Key%d"), I)) += 1000; }
+			EXPECT_EQ(Map.Num(), Size);
+			EXPECT_EQ(Map[FString(TEXT("Key1"))], 1001);
+			EXPECT_EQ(Map[FString(TEXT("Key0"))], 1000);
+			Map.Reset();
+			EXPECT_FALSE(Map.Contains(TEXT("Key1")));
+		}
+	}
+
 	TEST(MapDeathTest, BracketNeedsThePresentKey)
 	{
 		TMap<int32, int32> M;

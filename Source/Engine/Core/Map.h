@@ -54,12 +54,13 @@ public:
 	{
 		std::vector<ElementType>().swap(Pairs);
 		Index = decltype(Index)();
+		bIndexed = false;
 		if (Slack > 0) { Reserve(Slack); }
 	}
-	void Reset() { Pairs.clear(); Index.clear(); }
+	void Reset() { Pairs.clear(); Index.clear(); bIndexed = false; }
 	void Reserve(int32 Count)
 	{
-		if (Count > 0) { Pairs.reserve(static_cast<std::size_t>(Count)); Index.reserve(static_cast<std::size_t>(Count)); }
+		if (Count > 0) { Pairs.reserve(static_cast<std::size_t>(Count)); }
 	}
 
 	// Sets Key's value (replacing an existing one) and returns a reference to it.
@@ -69,27 +70,28 @@ public:
 	template <typename K, typename V>
 	ValueType& Emplace(K&& Key, V&& Value)
 	{
-		auto It = Index.find(Key);
-		if (It != Index.end())
+		const std::size_t Existing = Locate(Key);
+		if (Existing != NotFound)
 		{
-			ValueType& Slot = Pairs[It->second].Value;
+			ValueType& Slot = Pairs[Existing].Value;
 			Slot = ValueType(std::forward<V>(Value));
 			return Slot;
 		}
 		Pairs.emplace_back(KeyType(std::forward<K>(Key)), ValueType(std::forward<V>(Value)));
-		Index.emplace(Pairs.back().Key, Pairs.size() - 1);
+		if (bIndexed) { Index.emplace(Pairs.back().Key, Pairs.size() - 1); }
+		else if (Pairs.size() > LinearLimit) { BuildIndex(); }
 		return Pairs.back().Value;
 	}
 
 	ValueType* Find(const KeyType& Key)
 	{
-		auto It = Index.find(Key);
-		return It == Index.end() ? nullptr : &Pairs[It->second].Value;
+		const std::size_t At = Locate(Key);
+		return At == NotFound ? nullptr : &Pairs[At].Value;
 	}
 	const ValueType* Find(const KeyType& Key) const
 	{
-		auto It = Index.find(Key);
-		return It == Index.end() ? nullptr : &Pairs[It->second].Value;
+		const std::size_t At = Locate(Key);
+		return At == NotFound ? nullptr : &Pairs[At].Value;
 	}
 	// The value, or a default-constructed one when absent.
 	ValueType FindRef(const KeyType& Key) const
@@ -117,7 +119,7 @@ public:
 	// Like the engine, operator[] requires the key to be present (it never inserts).
 	ValueType& operator[](const KeyType& Key) { return FindChecked(Key); }
 	const ValueType& operator[](const KeyType& Key) const { return FindChecked(Key); }
-	bool Contains(const KeyType& Key) const { return Index.find(Key) != Index.end(); }
+	bool Contains(const KeyType& Key) const { return Locate(Key) != NotFound; }
 	// The first key whose value equals Value, or null.
 	const KeyType* FindKey(const ValueType& Value) const
 	{
@@ -128,16 +130,22 @@ public:
 	// Removes Key; returns how many elements were removed (0 or 1).
 	int32 Remove(const KeyType& Key)
 	{
-		auto It = Index.find(Key);
-		if (It == Index.end()) { return 0; }
-		const std::size_t Hole = It->second;
-		Index.erase(It);
+		const std::size_t Hole = Locate(Key);
+		if (Hole == NotFound) { return 0; }
 		const std::size_t LastIndex = Pairs.size() - 1;
-		if (Hole != LastIndex)
+		if (bIndexed)
 		{
-			Index.erase(Pairs[LastIndex].Key);
+			Index.erase(Pairs[Hole].Key);
+			if (Hole != LastIndex)
+			{
+				Index.erase(Pairs[LastIndex].Key);
+				Pairs[Hole] = std::move(Pairs[LastIndex]);
+				Index.emplace(Pairs[Hole].Key, Hole);
+			}
+		}
+		else if (Hole != LastIndex)
+		{
 			Pairs[Hole] = std::move(Pairs[LastIndex]);
-			Index.emplace(Pairs[Hole].Key, Hole);
 		}
 		Pairs.pop_back();
 		return 1;
@@ -171,6 +179,33 @@ public:
 	const ElementType* end() const { return Pairs.data() + Pairs.size(); }
 
 private:
+	// Small maps (JSON objects, mostly) are searched linearly; the hash index is built
+	// once the map grows past this many elements.
+	static constexpr std::size_t LinearLimit = 8;
+	static constexpr std::size_t NotFound = ~std::size_t(0);
+
+	std::size_t Locate(const KeyType& Key) const
+	{
+		if (bIndexed)
+		{
+			auto It = Index.find(Key);
+			return It == Index.end() ? NotFound : It->second;
+		}
+		for (std::size_t I = 0; I < Pairs.size(); ++I)
+		{
+			if (Pairs[I].Key == Key) { return I; }
+		}
+		return NotFound;
+	}
+
+	void BuildIndex()
+	{
+		Index.reserve(Pairs.size() * 2);
+		for (std::size_t I = 0; I < Pairs.size(); ++I) { Index.emplace(Pairs[I].Key, I); }
+		bIndexed = true;
+	}
+
 	std::vector<ElementType> Pairs;
 	std::unordered_map<KeyType, std::size_t, TDefaultHasher<KeyType>> Index;
+	bool bIndexed = false;
 };
