@@ -1,0 +1,247 @@
+// Frame times of the whole program on the demo city at 1280x720 with the GL
+// renderer, a fixed time step of 1/60 s and traffic on (the program's
+// defaults), and the time from opening the window to the end of the first
+// frame, which includes the city load.
+//
+//   StartToFirstFrame  window, renderer, engine start-up (city, streets,
+//                      traffic), first frame
+//   OverviewFrame      frames at the overview with the title menu
+//   FlightToMill       the 1.8 s timed flight from the overview to the mill's
+//                      first sub-view
+//
+// Each frame is timed on its own; the counters give the median and the 95th
+// percentile in milliseconds (the sample at n / 2 and n * 95 / 100 of the
+// sorted frames).
+//
+//   cmake --build build/release --target GameBench
+//   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/Game/GameBench
+
+#include "Engine/Core/CoreInit.h"
+#include "Engine/Framework/EngineLoop.h"
+#include "Engine/Framework/RenderInterface.h"
+#include "Engine/Framework/World.h"
+#include "Engine/Launch/SdlHost.h"
+#include "Engine/Render/GLRenderer.h"
+#include "Velmora/CityCamera.h"
+#include "Velmora/DemoCity.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+	using FClock = std::chrono::steady_clock;
+
+	constexpr int32_t Width = 1280;
+	constexpr int32_t Height = 720;
+
+	double Milliseconds(FClock::duration D)
+	{
+		return std::chrono::duration<double, std::milli>(D).count();
+	}
+
+	void ReportFrames(benchmark::State& State, std::vector<double> Frames)
+	{
+		if (Frames.empty())
+		{
+			return;
+		}
+		std::sort(Frames.begin(), Frames.end());
+		const size_t N = Frames.size();
+		State.counters["frames"] = static_cast<double>(N);
+		State.counters["median_ms"] = Frames[N / 2];
+		State.counters["p95_ms"] = Frames[N * 95 / 100];
+		State.counters["max_ms"] = Frames.back();
+	}
+
+	// The program as main() starts it, on the real backends.
+	struct FProgram
+	{
+		std::unique_ptr<FSdlHostWindow> Host;
+		std::unique_ptr<FGLRenderer> Renderer;
+		std::unique_ptr<FEngineLoop> Loop;
+		std::string Error;
+
+		bool Start()
+		{
+			Host = std::make_unique<FSdlHostWindow>();
+			FWindowSettings Window;
+			Window.Width = Width;
+			Window.Height = Height;
+			Window.bVSync = false;
+			if (!Host->Create(Window, Error))
+			{
+				return false;
+			}
+			Renderer = std::make_unique<FGLRenderer>();
+			if (!Renderer->Init(Error))
+			{
+				return false;
+			}
+			FEngineLoopSettings Settings;
+			Settings.Host = Host.get();
+			Settings.Renderer = Renderer.get();
+			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
+			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
+			Loop = std::make_unique<FEngineLoop>();
+			if (!Loop->Init(Settings))
+			{
+				Error = "the engine did not start";
+				return false;
+			}
+			return true;
+		}
+
+		ACityCamera* Camera() const
+		{
+			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
+			APlayerController* Controller = World ? World->GetFirstPlayerController() : nullptr;
+			return Controller ? Cast<ACityCamera>(Controller->GetPawn()) : nullptr;
+		}
+
+		void Stop()
+		{
+			if (Loop)
+			{
+				Loop->Exit();
+			}
+			Loop.reset();
+			Renderer.reset();
+			Host.reset();
+		}
+		~FProgram() { Stop(); }
+	};
+
+	// One program for the frame benchmarks, stopped by main() before the core shuts down.
+	std::unique_ptr<FProgram> GShared;
+
+	FProgram& SharedProgram(benchmark::State& State)
+	{
+		if (!GShared)
+		{
+			GShared = std::make_unique<FProgram>();
+			if (!GShared->Start() || !GShared->Camera() || !GShared->Camera()->bCityLoaded)
+			{
+				GShared->Stop();
+			}
+		}
+		if (!GShared->Loop)
+		{
+			State.SkipWithError(("cannot run the program: " + GShared->Error).c_str());
+		}
+		return *GShared;
+	}
+
+	// Back at the overview, the flight over and the easing settled.
+	void SettleAtOverview(FProgram& Program)
+	{
+		ACityCamera* Camera = Program.Camera();
+		Camera->Overview();
+		for (int32 Frame = 0; Frame < 600; ++Frame)
+		{
+			Program.Loop->Tick();
+			if (!(Camera->FlightDuration > 0.f) && std::abs(Camera->MapWidth - Camera->TargetWidth) < 1.f)
+			{
+				break;
+			}
+		}
+	}
+}
+
+static void StartToFirstFrame(benchmark::State& State)
+{
+	for (auto _ : State)
+	{
+		FProgram Program;
+		const FClock::time_point Begin = FClock::now();
+		if (!Program.Start())
+		{
+			State.SkipWithError(("cannot run the program: " + Program.Error).c_str());
+			return;
+		}
+		Program.Loop->Tick();
+		State.SetIterationTime(std::chrono::duration<double>(FClock::now() - Begin).count());
+		Program.Stop();
+	}
+}
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void OverviewFrame(benchmark::State& State)
+{
+	FProgram& Program = SharedProgram(State);
+	if (!Program.Loop)
+	{
+		return;
+	}
+	SettleAtOverview(Program);
+	std::vector<double> Frames;
+	for (auto _ : State)
+	{
+		const FClock::time_point Begin = FClock::now();
+		Program.Loop->Tick();
+		const FClock::duration Took = FClock::now() - Begin;
+		State.SetIterationTime(std::chrono::duration<double>(Took).count());
+		Frames.push_back(Milliseconds(Took));
+	}
+	ReportFrames(State, Frames);
+	const FRenderStats Stats = Program.Renderer->GetLastFrameStats();
+	State.counters["triangles"] = static_cast<double>(Stats.NumTriangles);
+	State.counters["instances"] = static_cast<double>(Stats.NumInstances);
+}
+BENCHMARK(OverviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+
+static void FlightToMill(benchmark::State& State)
+{
+	FProgram& Program = SharedProgram(State);
+	if (!Program.Loop)
+	{
+		return;
+	}
+	ACityCamera* Camera = Program.Camera();
+	std::vector<double> Frames;
+	for (auto _ : State)
+	{
+		SettleAtOverview(Program);
+		Camera->FocusLandmark(VelmoraDemoCity::MillIndex);
+		double Total = 0.0;
+		while (Camera->FlightDuration > 0.f)
+		{
+			const FClock::time_point Begin = FClock::now();
+			Program.Loop->Tick();
+			const double Took = Milliseconds(FClock::now() - Begin);
+			Frames.push_back(Took);
+			Total += Took;
+		}
+		State.SetIterationTime(Total / 1000.0);
+	}
+	ReportFrames(State, Frames);
+}
+BENCHMARK(FlightToMill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+	const char* CoreArgs[] = {argv[0]};
+	FCoreInit::FOptions Options;
+	Options.bOpenLogFile = false;
+	Options.bLoadConfig = false;
+	if (!FCoreInit::Init(1, CoreArgs, Options))
+	{
+		std::fprintf(stderr, "GameBench: cannot start the core services\n");
+		return 1;
+	}
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	GShared.reset();
+	FCoreInit::Shutdown();
+	SDL_Quit();
+	return 0;
+}
