@@ -20,12 +20,22 @@ vec3 Tonemap(vec3 c)
 vec4 Finish(vec3 linear)
 {
 	vec3 c = Tonemap(linear);
-	vec3 lo = c * 12.92;
-	vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
-	return vec4(mix(lo, hi, step(vec3(0.0031308), c)), 1.0);
+	// The sRGB curve from three square roots (within half a step of 8 bits
+	// above the linear toe), cheaper than pow on a software rasteriser.
+	vec3 s1 = sqrt(c);
+	vec3 s2 = sqrt(s1);
+	vec3 s3 = sqrt(s2);
+	vec3 hi = 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;
+	return vec4(mix(c * 12.92, hi, step(vec3(0.0031308), c)), 1.0);
 }
 )";
 
+	// The city's faces are flat (one normal and colour per triangle), so the
+	// vertex shader works out the sun and sky terms once per vertex and plain
+	// meshes pass them flat; the fragment adds the shadow, the tonemap and the
+	// encoding. A software rasteriser runs vertices and triangle set-up on one
+	// thread and fragments on all, so the per-vertex work and the varyings are
+	// kept few. SHADOWED builds the variant that samples the sun's shadow map.
 	const char* const SceneVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;
@@ -34,15 +44,24 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aInst0;
 layout(location = 4) in vec4 aInst1;
 layout(location = 5) in vec4 aInst2;
+#define VARYING out
+#else
+#define VARYING flat out
 #endif
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+VARYING vec3 vSun;
+VARYING vec3 vAmbient;
+#ifdef SHADOWED
 uniform mat4 uShadowMat;
 uniform float uShadowOffset;
-out vec3 vNormal;
-out vec3 vColor;
 out vec3 vShadow;
+#endif
 void main()
 {
 #ifdef INSTANCED
@@ -59,38 +78,41 @@ void main()
 #endif
 	vec4 rel = uModel * vec4(local, 1.0);
 	gl_Position = uViewProj * rel;
-	vNormal = n;
-	// sRGB bytes to linear: a cubic within 0.2% of the exact curve, far
-	// cheaper per vertex than pow on a software rasteriser.
+	// sRGB bytes to linear: a cubic within 0.2% of the exact curve.
 	vec3 c = aColor.rgb;
-	vColor = c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
+	vec3 albedo = c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
+	vAmbient = albedo * mix(uGroundColor, uSkyColor, n.z * 0.5 + 0.5);
+	vSun = albedo * uSunColor * max(dot(n, uToSun), 0.0);
+#ifdef SHADOWED
 	vShadow = (uShadowMat * vec4(rel.xyz + n * uShadowOffset, 1.0)).xyz;
+#endif
 }
 )";
 
 	const char* const SceneFs = R"(
-in vec3 vNormal;
-in vec3 vColor;
+#ifdef INSTANCED
+#define VARYING in
+#else
+#define VARYING flat in
+#endif
+VARYING vec3 vSun;
+VARYING vec3 vAmbient;
+#ifdef SHADOWED
 in vec3 vShadow;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadow;
+#endif
 out vec4 oColor;
 vec4 Finish(vec3 linear);
 void main()
 {
-	vec3 n = normalize(vNormal);
-	float ndl = max(dot(n, uToSun), 0.0);
 	float lit = 1.0;
-	if (uShadow != 0 && ndl > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
+#ifdef SHADOWED
+	if (all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
 	{
 		lit = texture(uShadowMap, vShadow);
 	}
-	vec3 ambient = mix(uGroundColor, uSkyColor, n.z * 0.5 + 0.5);
-	oColor = Finish(vColor * (uSunColor * (ndl * lit) + ambient));
+#endif
+	oColor = Finish(vAmbient + vSun * lit);
 }
 )";
 
@@ -270,8 +292,11 @@ void FGLScenePass::Release()
 	}
 	for (int v = 0; v < 2; ++v)
 	{
-		SceneProgram[v].Release();
 		ShadowProgram[v].Release();
+	}
+	for (FGLProgram& P : SceneProgram)
+	{
+		P.Release();
 	}
 	SkyProgram.Release();
 }
@@ -320,18 +345,26 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	for (int v = 0; v < 2; ++v)
 	{
 		const char* Defines = v ? "#define INSTANCED 1\n" : "";
-		if (!SceneProgram[v].Build(v ? "scene (instanced)" : "scene", SceneVs, SceneFsFull.c_str(), Defines))
-		{
-			OutError = SceneProgram[v].GetError();
-			return false;
-		}
 		if (!ShadowProgram[v].Build(v ? "shadow (instanced)" : "shadow", ShadowVs, ShadowFs, Defines))
 		{
 			OutError = ShadowProgram[v].GetError();
 			return false;
 		}
-		const GLuint S = SceneProgram[v].Get();
-		FSceneUniforms& L = SceneLoc[v];
+		ShadowMvpLoc[v] = ShadowProgram[v].Uniform("uMvp");
+	}
+	for (int k = 0; k < 4; ++k)
+	{
+		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0;
+		const std::string Defines = std::string(bInstanced ? "#define INSTANCED 1\n" : "") +
+			(bShadowed ? "#define SHADOWED 1\n" : "");
+		const std::string Name = std::string("scene") + (bInstanced ? " instanced" : "") + (bShadowed ? " shadowed" : "");
+		if (!SceneProgram[k].Build(Name.c_str(), SceneVs, SceneFsFull.c_str(), Defines.c_str()))
+		{
+			OutError = SceneProgram[k].GetError();
+			return false;
+		}
+		const GLuint S = SceneProgram[k].Get();
+		FSceneUniforms& L = SceneLoc[k];
 		L.ViewProj = glGetUniformLocation(S, "uViewProj");
 		L.Model = glGetUniformLocation(S, "uModel");
 		L.NormalMat = glGetUniformLocation(S, "uNormalMat");
@@ -342,9 +375,7 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 		L.SkyColor = glGetUniformLocation(S, "uSkyColor");
 		L.GroundColor = glGetUniformLocation(S, "uGroundColor");
 		L.ShadowMap = glGetUniformLocation(S, "uShadowMap");
-		L.bShadow = glGetUniformLocation(S, "uShadow");
 		L.Exposure = glGetUniformLocation(S, "uExposure");
-		ShadowMvpLoc[v] = ShadowProgram[v].Uniform("uMvp");
 	}
 	if (!SkyProgram.Build("sky", SkyVsFull.c_str(), ColorFs))
 	{
@@ -921,10 +952,11 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	return !bReuse;
 }
 
-void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj)
+void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj,
+	int32_t Program)
 {
 	const int V = bInstancedItems ? 1 : 0;
-	const GLint ModelLoc = SceneLoc[V].Model, NormalLoc = SceneLoc[V].NormalMat, MvpLoc = ShadowMvpLoc[V];
+	const GLint ModelLoc = SceneLoc[Program].Model, NormalLoc = SceneLoc[Program].NormalMat, MvpLoc = ShadowMvpLoc[V];
 	float Model[16], Normal[9];
 	for (const FDrawItem& I : Items)
 	{
@@ -1077,7 +1109,7 @@ void FGLScenePass::Render()
 			for (int v = 0; v < 2; ++v)
 			{
 				glUseProgram(ShadowProgram[v].Get());
-				DrawItems(true, v == 1, LightFrustum, ClipM);
+				DrawItems(true, v == 1, LightFrustum, ClipM, 0);
 			}
 			glDisable(GL_POLYGON_OFFSET_FILL);
 			glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
@@ -1118,19 +1150,22 @@ void FGLScenePass::Render()
 	glActiveTexture(GL_TEXTURE0);
 	for (int v = 0; v < 2; ++v)
 	{
-		const FSceneUniforms& L = SceneLoc[v];
-		glUseProgram(SceneProgram[v].Get());
+		const int32_t K = v + (bShadow ? 2 : 0);
+		const FSceneUniforms& L = SceneLoc[K];
+		glUseProgram(SceneProgram[K].Get());
 		glUniformMatrix4fv(L.ViewProj, 1, GL_FALSE, ViewProj.M);
-		glUniformMatrix4fv(L.ShadowMat, 1, GL_FALSE, bShadow ? ShadowTex : FMat4f().M);
-		glUniform1f(L.ShadowOffset, TexelWorld * 1.5f);
+		if (bShadow)
+		{
+			glUniformMatrix4fv(L.ShadowMat, 1, GL_FALSE, ShadowTex);
+			glUniform1f(L.ShadowOffset, TexelWorld * 1.5f);
+			glUniform1i(L.ShadowMap, 1);
+		}
 		glUniform3f(L.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
 		glUniform3fv(L.SunColor, 1, Sun);
 		glUniform3fv(L.SkyColor, 1, Sky);
 		glUniform3fv(L.GroundColor, 1, Ground);
-		glUniform1i(L.ShadowMap, 1);
-		glUniform1i(L.bShadow, bShadow ? 1 : 0);
 		glUniform1f(L.Exposure, Exposure);
-		DrawItems(false, v == 1, Frustum, ViewProj);
+		DrawItems(false, v == 1, Frustum, ViewProj, K);
 	}
 	glDisable(GL_CULL_FACE);
 

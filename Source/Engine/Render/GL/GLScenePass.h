@@ -120,18 +120,19 @@ private:
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
 	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
-	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj);
+	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program);
 	void BuildScreenGrid();
 
 	EDepthMode DepthMode = EDepthMode::Conventional;
-	// [0] plain meshes, [1] instanced meshes: separate programs keep the
-	// per-vertex work of plain meshes small.
-	FGLProgram SceneProgram[2], ShadowProgram[2], SkyProgram;
+	// Scene programs by variant: bit 0 instanced, bit 1 shadowed. Separate
+	// programs keep the per-vertex work of plain meshes and of unshadowed
+	// frames small. Shadow programs: [0] plain, [1] instanced.
+	FGLProgram SceneProgram[4], ShadowProgram[2], SkyProgram;
 	struct FSceneUniforms
 	{
 		GLint ViewProj, Model, NormalMat, ShadowMat, ShadowOffset, ToSun, SunColor, SkyColor, GroundColor, ShadowMap,
-			bShadow, Exposure;
-	} SceneLoc[2]{};
+			Exposure;
+	} SceneLoc[4]{};
 	GLint ShadowMvpLoc[2] = { -1, -1 };
 	GLint SkyDepthLoc = -1;
 	struct
