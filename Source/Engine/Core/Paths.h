@@ -38,7 +38,7 @@ struct FPaths
 	static FString Combine(const FString& First, const Parts&... Rest)
 	{
 		FString Result = First;
-		(Result /= FString(Rest), ...);
+		((Result /= FString(Rest)), ...);
 		return Result;
 	}
 
