@@ -48,8 +48,7 @@ layout(location = 5) in vec4 aInst2;
 #else
 #define VARYING flat out
 #endif
-uniform mat4 uViewProj;
-uniform mat4 uModel;
+uniform mat4 uMvp;
 uniform mat3 uNormalMat;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -58,8 +57,8 @@ uniform vec3 uGroundColor;
 VARYING vec3 vSun;
 VARYING vec3 vAmbient;
 #ifdef SHADOWED
-uniform mat4 uShadowMat;
-uniform float uShadowOffset;
+uniform mat4 uShadowModel;   // shadow map coordinates of the model's points
+uniform mat3 uShadowNormal;  // the normal offset against acne, in those coordinates
 out vec3 vShadow;
 #endif
 void main()
@@ -74,17 +73,16 @@ void main()
 	vec3 n = normalize(uNormalMat * vec3(dot(aInst0.xyz, nl), dot(aInst1.xyz, nl), dot(aInst2.xyz, nl)));
 #else
 	vec3 local = aPos;
-	vec3 n = normalize(uNormalMat * aNormal.xyz);
+	vec3 n = uNormalMat * aNormal.xyz; // unit normals, rotated (and rescaled) as the component
 #endif
-	vec4 rel = uModel * vec4(local, 1.0);
-	gl_Position = uViewProj * rel;
+	gl_Position = uMvp * vec4(local, 1.0);
 	// sRGB bytes to linear: a cubic within 0.2% of the exact curve.
 	vec3 c = aColor.rgb;
 	vec3 albedo = c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);
 	vAmbient = albedo * mix(uGroundColor, uSkyColor, n.z * 0.5 + 0.5);
 	vSun = albedo * uSunColor * max(dot(n, uToSun), 0.0);
 #ifdef SHADOWED
-	vShadow = (uShadowMat * vec4(rel.xyz + n * uShadowOffset, 1.0)).xyz;
+	vShadow = (uShadowModel * vec4(local, 1.0)).xyz + uShadowNormal * n;
 #endif
 }
 )";
@@ -365,11 +363,10 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 		}
 		const GLuint S = SceneProgram[k].Get();
 		FSceneUniforms& L = SceneLoc[k];
-		L.ViewProj = glGetUniformLocation(S, "uViewProj");
-		L.Model = glGetUniformLocation(S, "uModel");
+		L.Mvp = glGetUniformLocation(S, "uMvp");
 		L.NormalMat = glGetUniformLocation(S, "uNormalMat");
-		L.ShadowMat = glGetUniformLocation(S, "uShadowMat");
-		L.ShadowOffset = glGetUniformLocation(S, "uShadowOffset");
+		L.ShadowModel = glGetUniformLocation(S, "uShadowModel");
+		L.ShadowNormal = glGetUniformLocation(S, "uShadowNormal");
 		L.ToSun = glGetUniformLocation(S, "uToSun");
 		L.SunColor = glGetUniformLocation(S, "uSunColor");
 		L.SkyColor = glGetUniformLocation(S, "uSkyColor");
@@ -787,11 +784,19 @@ void FGLScenePass::ComputeModelMatrices(const FModelTransform& Model, float OutM
 	const double Inv = std::fabs(Det) > 1e-30 ? 1.0 / Det : 0.0;
 	// The cofactor matrix over the determinant is the inverse transpose.
 	const double Cof[3][3] = { { C00, C01, C02 }, { C10, C11, C12 }, { C20, C21, C22 } };
+	// Scaled so that rotation times a uniform scale maps unit normals to unit
+	// normals, and the shader need not normalise them.
+	double Len = 0.0;
+	for (int c = 0; c < 3; ++c)
+	{
+		Len += std::sqrt(Cof[0][c] * Cof[0][c] + Cof[1][c] * Cof[1][c] + Cof[2][c] * Cof[2][c]) * std::fabs(Inv);
+	}
+	const double Norm = Len > 1e-30 ? 3.0 / Len : 1.0;
 	for (int c = 0; c < 3; ++c)
 	{
 		for (int r = 0; r < 3; ++r)
 		{
-			OutNormal[c * 3 + r] = float(Cof[r][c] * Inv);
+			OutNormal[c * 3 + r] = float(Cof[r][c] * Inv * Norm);
 		}
 	}
 }
@@ -956,7 +961,8 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 	int32_t Program)
 {
 	const int V = bInstancedItems ? 1 : 0;
-	const GLint ModelLoc = SceneLoc[Program].Model, NormalLoc = SceneLoc[Program].NormalMat, MvpLoc = ShadowMvpLoc[V];
+	const GLint SceneMvpLoc = SceneLoc[Program].Mvp, NormalLoc = SceneLoc[Program].NormalMat,
+		ShadowModelLoc = SceneLoc[Program].ShadowModel, MvpLoc = ShadowMvpLoc[V];
 	float Model[16], Normal[9];
 	for (const FDrawItem& I : Items)
 	{
@@ -983,8 +989,14 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		}
 		else
 		{
-			glUniformMatrix4fv(ModelLoc, 1, GL_FALSE, Model);
+			FMat4f ModelM;
+			std::memcpy(ModelM.M, Model, sizeof(Model));
+			glUniformMatrix4fv(SceneMvpLoc, 1, GL_FALSE, FMat4f::Multiply(ViewProj, ModelM).M);
 			glUniformMatrix3fv(NormalLoc, 1, GL_FALSE, Normal);
+			if (bCurrentShadow)
+			{
+				glUniformMatrix4fv(ShadowModelLoc, 1, GL_FALSE, FMat4f::Multiply(CurrentShadowTex, ModelM).M);
+			}
 		}
 		const uint32_t Tris = M.IndexCount / 3;
 		if (I.Set < 0)
@@ -1153,11 +1165,18 @@ void FGLScenePass::Render()
 		const int32_t K = v + (bShadow ? 2 : 0);
 		const FSceneUniforms& L = SceneLoc[K];
 		glUseProgram(SceneProgram[K].Get());
-		glUniformMatrix4fv(L.ViewProj, 1, GL_FALSE, ViewProj.M);
 		if (bShadow)
 		{
-			glUniformMatrix4fv(L.ShadowMat, 1, GL_FALSE, ShadowTex);
-			glUniform1f(L.ShadowOffset, TexelWorld * 1.5f);
+			// The normal offset (1.5 texels along the normal) in map coordinates.
+			float ShadowNormal[9];
+			for (int c = 0; c < 3; ++c)
+			{
+				for (int r = 0; r < 3; ++r)
+				{
+					ShadowNormal[c * 3 + r] = ShadowTex[c * 4 + r] * TexelWorld * 1.5f;
+				}
+			}
+			glUniformMatrix3fv(L.ShadowNormal, 1, GL_FALSE, ShadowNormal);
 			glUniform1i(L.ShadowMap, 1);
 		}
 		glUniform3f(L.ToSun, ToSun.X, ToSun.Y, ToSun.Z);
@@ -1165,6 +1184,8 @@ void FGLScenePass::Render()
 		glUniform3fv(L.SkyColor, 1, Sky);
 		glUniform3fv(L.GroundColor, 1, Ground);
 		glUniform1f(L.Exposure, Exposure);
+		std::memcpy(CurrentShadowTex.M, ShadowTex, sizeof(CurrentShadowTex.M));
+		bCurrentShadow = bShadow;
 		DrawItems(false, v == 1, Frustum, ViewProj, K);
 	}
 	glDisable(GL_CULL_FACE);

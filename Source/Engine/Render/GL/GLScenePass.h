@@ -130,8 +130,7 @@ private:
 	FGLProgram SceneProgram[4], ShadowProgram[2], SkyProgram;
 	struct FSceneUniforms
 	{
-		GLint ViewProj, Model, NormalMat, ShadowMat, ShadowOffset, ToSun, SunColor, SkyColor, GroundColor, ShadowMap,
-			Exposure;
+		GLint Mvp, NormalMat, ShadowModel, ShadowNormal, ToSun, SunColor, SkyColor, GroundColor, ShadowMap, Exposure;
 	} SceneLoc[4]{};
 	GLint ShadowMvpLoc[2] = { -1, -1 };
 	GLint SkyDepthLoc = -1;
@@ -156,6 +155,6 @@ private:
 	bool bCacheShadows = true;
 	uint64_t LastShadowKey = 0;
 	bool bShadowValid = false;
-	float LastShadowTex[16] = {};
-	double LastShadowEye[3] = { 0, 0, 0 };
+	FMat4f CurrentShadowTex;
+	bool bCurrentShadow = false;
 };
