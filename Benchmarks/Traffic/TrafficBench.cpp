@@ -1,7 +1,9 @@
 // One traffic frame at full capacity on the demo city: 240 cars and 360
 // people (six car kinds, nine person kinds), the focus following the driving
-// loop. Reports the median and the 99th percentile of single frames and the
-// heap allocations per steady frame.
+// loop. Reports the median and the 99th percentile of single frames (wall
+// clock, and thread processor time), the heap allocations of steady frames,
+// and apart from them the frames in which a light changed, where the city
+// model rebuilds the whole signal mesh.
 //
 //   build/release/Benchmarks/TrafficBench --benchmark_filter=Tick
 
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -76,6 +79,15 @@ namespace
 		Record[37] = G;
 		Record[38] = B;
 		return Record;
+	}
+
+	// Processor time of this thread: unlike the wall clock it does not count
+	// the time the thread waits while other processes run.
+	double ThreadMs()
+	{
+		timespec T;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+		return double(T.tv_sec) * 1e3 + double(T.tv_nsec) * 1e-6;
 	}
 
 	std::vector<FVector> LoadLoop(const std::string& Path)
@@ -156,6 +168,8 @@ namespace
 		std::vector<double> Times;
 		std::vector<double> SteadyTimes;
 		std::vector<double> RebuildTimes;
+		std::vector<double> SteadyCpuTimes;
+		SteadyCpuTimes.reserve(size_t(State.max_iterations));
 		Times.reserve(size_t(State.max_iterations));
 		SteadyTimes.reserve(size_t(State.max_iterations));
 		RebuildTimes.reserve(size_t(State.max_iterations));
@@ -163,26 +177,40 @@ namespace
 		long long SteadyAllocatingFrames = 0;
 		long long Frames = 0;
 		UProceduralMeshComponent* Lamps = Demo.City->GetLamps();
+		// The rebuild leaves the caches cold for the frame after it, which is
+		// also counted apart ("calm" frames are neither).
+		std::vector<double> CalmCpuTimes;
+		CalmCpuTimes.reserve(size_t(State.max_iterations));
+		bool bAfterRebuild = false;
 		for (auto _ : State)
 		{
 			const FVector Focus = FocusAt(Along);
 			Along += 0.08;
 			const int32 RebuildsBefore = Lamps->GetSetSectionCallCount();
 			const long long Before = GAllocations.load(std::memory_order_relaxed);
+			const double CpuStart = ThreadMs();
 			const auto Start = std::chrono::steady_clock::now();
 			Demo.Traffic.Tick(Dt, Focus, Radius, FPlayerCarState());
 			const auto End = std::chrono::steady_clock::now();
+			const double CpuMs = ThreadMs() - CpuStart;
 			const long long Made = GAllocations.load(std::memory_order_relaxed) - Before;
 			const double Ms = std::chrono::duration<double, std::milli>(End - Start).count();
 			++Frames;
 			Times.push_back(Ms);
-			if (Lamps->GetSetSectionCallCount() != RebuildsBefore)
+			const bool bRebuilt = Lamps->GetSetSectionCallCount() != RebuildsBefore;
+			if (!bRebuilt && !bAfterRebuild)
+			{
+				CalmCpuTimes.push_back(CpuMs);
+			}
+			bAfterRebuild = bRebuilt;
+			if (bRebuilt)
 			{
 				RebuildTimes.push_back(Ms);
 			}
 			else
 			{
 				SteadyTimes.push_back(Ms);
+				SteadyCpuTimes.push_back(CpuMs);
 				SteadyAllocations += Made;
 				SteadyAllocatingFrames += Made > 0 ? 1 : 0;
 			}
@@ -206,6 +234,10 @@ namespace
 		State.counters["p99_ms"] = Percentile(Times, 0.99);
 		State.counters["steady_median_ms"] = Percentile(SteadyTimes, 0.5);
 		State.counters["steady_p99_ms"] = Percentile(SteadyTimes, 0.99);
+		State.counters["steady_cpu_median_ms"] = Percentile(SteadyCpuTimes, 0.5);
+		State.counters["steady_cpu_p99_ms"] = Percentile(SteadyCpuTimes, 0.99);
+		State.counters["calm_cpu_median_ms"] = Percentile(CalmCpuTimes, 0.5);
+		State.counters["calm_cpu_p99_ms"] = Percentile(CalmCpuTimes, 0.99);
 		State.counters["steady_max_ms"] = SteadyTimes.empty() ? 0.0 : SteadyTimes.back();
 		State.counters["steady_allocs"] = double(SteadyAllocations);
 		State.counters["steady_allocating_frames"] = double(SteadyAllocatingFrames);
