@@ -1,11 +1,16 @@
-// libFuzzer target for the city tile reader. Each input is written as a tile
-// file into a private content folder and read twice: as the expanded city's
+// libFuzzer target for the city tile reader. An input that starts with "VLM1"
+// is a whole tile file; any other input is a header and a raw payload
+// separated by the first NUL byte, which the target wraps into a tile file
+// (length field, gzip of the payload) so that mutations reach the records
+// behind the inflater. The file is written into a private content folder and
+// read twice: as the expanded city's
 // main file (grid, detail list, parking) and as a detail file after extents
 // were set. A file that loads is then queried: terrain heights, the
 // fine-details switch, and the traffic kinds built from its person models.
 
 #include "Velmora/CityModel.h"
 
+#include "Engine/Core/Compression.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
 #include "Engine/Framework/Material.h"
@@ -14,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -75,6 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	static const bool bReady = Setup();
 	(void)bReady;
+	std::vector<uint8_t> Wrapped;
+	if (Size < 4 || std::memcmp(Data, "VLM1", 4) != 0)
+	{
+		const uint8_t* Nul = static_cast<const uint8_t*>(std::memchr(Data, 0, Size));
+		const size_t HeaderSize = Nul ? static_cast<size_t>(Nul - Data) : Size;
+		const uint8_t* Raw = Nul ? Nul + 1 : Data + Size;
+		const int32 RawSize = static_cast<int32>(Data + Size - Raw);
+		int32 Packed = FCompression::CompressMemoryBound(NAME_Gzip, RawSize);
+		Wrapped.resize(8 + HeaderSize + static_cast<size_t>(Packed));
+		const int32 HeaderLen = static_cast<int32>(HeaderSize);
+		std::memcpy(Wrapped.data(), "VLM1", 4);
+		std::memcpy(Wrapped.data() + 4, &HeaderLen, 4);
+		std::memcpy(Wrapped.data() + 8, Data, HeaderSize);
+		if (!FCompression::CompressMemory(NAME_Gzip, Wrapped.data() + 8 + HeaderSize, Packed, Raw, RawSize))
+		{
+			return 0;
+		}
+		Wrapped.resize(8 + HeaderSize + static_cast<size_t>(Packed));
+		Data = Wrapped.data();
+		Size = Wrapped.size();
+	}
 	const std::filesystem::path City = Root() / "Content" / "City";
 	if (!WriteFile(City / "Expanded.vlm", Data, Size) || !WriteFile(City / "Detail.vlm", Data, Size))
 	{
