@@ -4,7 +4,7 @@
 // frame, which includes the city load.
 //
 //   StartToFirstFrame  window, renderer, engine start-up (city, streets,
-//                      traffic), first frame
+//                      traffic), first frame; the counters split it (last run)
 //   OverviewFrame      frames at the overview with the title menu
 //   FlightToMill       the 1.8 s timed flight from the overview to the mill's
 //                      first sub-view
@@ -19,6 +19,7 @@
 #include "Engine/Core/CoreInit.h"
 #include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/RenderInterface.h"
+#include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/World.h"
 #include "Engine/Launch/SdlHost.h"
 #include "Engine/Render/GLRenderer.h"
@@ -70,8 +71,12 @@ namespace
 		std::unique_ptr<FEngineLoop> Loop;
 		std::string Error;
 
+		// Phase times of the last Start(), ms.
+		double WindowMs = 0.0, RendererMs = 0.0, EngineMs = 0.0;
+
 		bool Start()
 		{
+			FClock::time_point Mark = FClock::now();
 			Host = std::make_unique<FSdlHostWindow>();
 			FWindowSettings Window;
 			Window.Width = Width;
@@ -81,11 +86,15 @@ namespace
 			{
 				return false;
 			}
+			WindowMs = Milliseconds(FClock::now() - Mark);
+			Mark = FClock::now();
 			Renderer = std::make_unique<FGLRenderer>();
 			if (!Renderer->Init(Error))
 			{
 				return false;
 			}
+			RendererMs = Milliseconds(FClock::now() - Mark);
+			Mark = FClock::now();
 			FEngineLoopSettings Settings;
 			Settings.Host = Host.get();
 			Settings.Renderer = Renderer.get();
@@ -97,6 +106,7 @@ namespace
 				Error = "the engine did not start";
 				return false;
 			}
+			EngineMs = Milliseconds(FClock::now() - Mark);
 			return true;
 		}
 
@@ -167,8 +177,14 @@ static void StartToFirstFrame(benchmark::State& State)
 			State.SkipWithError(("cannot run the program: " + Program.Error).c_str());
 			return;
 		}
+		const FClock::time_point TickBegin = FClock::now();
 		Program.Loop->Tick();
-		State.SetIterationTime(std::chrono::duration<double>(FClock::now() - Begin).count());
+		const FClock::time_point End = FClock::now();
+		State.SetIterationTime(std::chrono::duration<double>(End - Begin).count());
+		State.counters["window_ms"] = Program.WindowMs;
+		State.counters["renderer_ms"] = Program.RendererMs;
+		State.counters["engine_start_ms"] = Program.EngineMs;
+		State.counters["first_tick_ms"] = Milliseconds(End - TickBegin);
 		Program.Stop();
 	}
 }
@@ -223,6 +239,9 @@ static void FlightToMill(benchmark::State& State)
 		State.SetIterationTime(Total / 1000.0);
 	}
 	ReportFrames(State, Frames);
+	// The view the flight ends in, for a look (screenshot folder).
+	FScreenshotRequest::RequestScreenshot(FString(TEXT("GameBenchMill.png")), true, false);
+	Program.Loop->Tick();
 }
 BENCHMARK(FlightToMill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
