@@ -13,6 +13,13 @@ set_tests_properties(Smoke.HelpSingleDash PROPERTIES PASS_REGULAR_EXPRESSION "Us
 add_test(NAME Smoke.Version COMMAND Velmora --version)
 set_tests_properties(Smoke.Version PROPERTIES PASS_REGULAR_EXPRESSION "^Velmora 3D [0-9]+\\.[0-9]+\\.[0-9]+")
 
+# A project folder without Content/: one error line, idle frames, an orderly exit.
+add_test(NAME Smoke.MissingCity
+  COMMAND sh -c "\"$0\" -nullrhi -ProjectDir=\"$1\" -UserDir=\"$2\" -ExitAfterFrames=5 2>&1; echo exit=$?"
+    $<TARGET_FILE:Velmora> ${CMAKE_BINARY_DIR}/ ${CMAKE_BINARY_DIR}/SmokeUser/MissingCity)
+set_tests_properties(Smoke.MissingCity PROPERTIES
+  PASS_REGULAR_EXPRESSION "^LogTemp: Error: Velmora failed to load the city scene or M_City\nexit=0\n$")
+
 # Runs the program for a few frames, saves a screenshot, and checks the exit
 # status and the PNG (see SmokeRun.cmake).
 set(_smoke_dir ${CMAKE_BINARY_DIR}/SmokeUser)
