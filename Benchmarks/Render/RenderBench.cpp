@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,17 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 	}
 
+	// CPU time of this thread. The software rasteriser shades vertices and
+	// sets up triangles on the calling thread and fragments on its workers;
+	// on a loaded machine the workers' share of the wall time grows, so the
+	// calling thread's time is reported beside it.
+	double ThreadSeconds()
+	{
+		timespec T;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+		return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+	}
+
 	// Each iteration draws one baseline frame and one scene frame and times
 	// both, so that load on the machine affects both sides alike. The
 	// iteration time reported is the scene frame's.
@@ -276,21 +288,24 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		C.SceneFrame(bInstanced, Shadows != 0); // warm up (and draw a cached shadow map)
 		TrivialFrame(C);
 		glFinish();
-		int64_t Triangles = 0;
-		double SceneSeconds = 0.0, TrivialSeconds = 0.0;
+		int64_t Triangles = 0, ShadowRedraws = 0;
+		double SceneSeconds = 0.0, TrivialSeconds = 0.0, SceneCpu = 0.0, TrivialCpu = 0.0;
 		for (auto _ : State)
 		{
-			const double T0 = Now();
+			const double T0 = Now(), C0 = ThreadSeconds();
 			TrivialFrame(C);
 			glFinish();
-			const double T1 = Now();
+			const double T1 = Now(), C1 = ThreadSeconds();
 			C.SceneFrame(bInstanced, Shadows != 0);
 			glFinish();
-			const double T2 = Now();
+			const double T2 = Now(), C2 = ThreadSeconds();
 			TrivialSeconds += T1 - T0;
 			SceneSeconds += T2 - T1;
+			TrivialCpu += C1 - C0;
+			SceneCpu += C2 - C1;
 			State.SetIterationTime(T2 - T1);
 			Triangles = C.Device.GetScene().GetStats().Triangles;
+			ShadowRedraws += C.Device.GetScene().GetStats().bShadowRendered ? 1 : 0;
 		}
 		C.Device.GetScene().SetShadowCaching(true);
 		const double N = double(State.iterations());
@@ -300,6 +315,8 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		State.counters["tri/s"] = Rate;
 		State.counters["trivial_tri/s"] = Baseline;
 		State.counters["vs_trivial"] = Rate / Baseline;
+		State.counters["vs_trivial_cpu"] = (double(Triangles) / SceneCpu) / (double(C.CityTriangles) / TrivialCpu);
+		State.counters["shadow_redraws"] = double(ShadowRedraws);
 		State.SetLabel(std::string(bInstanced ? "instanced" : "sections") +
 			(Shadows == 0 ? ", no shadows" : Shadows == 1 ? ", shadows (map cached)" : ", shadows (map redrawn each frame)"));
 	}
