@@ -468,3 +468,67 @@ namespace
 		EXPECT_TRUE(Env.InstancedMeshes(Model).empty());
 	}
 }
+
+namespace
+{
+	// The largest file the format allows: 4,500,000 tile triangles and exactly
+	// 64,000,000 instance bytes, with kinds at 100,000 triangles and 500,000
+	// instances. Records are zero (degenerate, cheap to skip) except one
+	// triangle per kind, so the load stays quick.
+	TEST(TileReader, ExactFormatLimitsAreAccepted)
+	{
+		struct FKind
+		{
+			const char* Name;
+			int K;
+			int L;
+		};
+		const FKind Kinds[] = {{"a", 16, 500000}, {"b", 16, 500000}, {"c", 16, 500000}, {"d", 16, 500000},
+			{"e", 100000, 1}, {"f", 4, 142759}};
+		const size_t Triangles = 4500000;
+		size_t InstanceBytes = 0;
+		std::string Entries = "[";
+		for (const FKind& Kind : Kinds)
+		{
+			InstanceBytes += static_cast<size_t>(Kind.K) * 40 + static_cast<size_t>(Kind.L) * 28;
+			Entries += std::string(Entries.size() > 1 ? "," : "") + "[\"" + Kind.Name + "\"," + std::to_string(Kind.K)
+				+ "," + std::to_string(Kind.L) + "]";
+		}
+		ASSERT_EQ(InstanceBytes, 64000000u);
+
+		std::vector<uint8_t> Payload(Triangles * 40 + InstanceBytes, 0);
+		const FCityTriangleRecord One = FlatTriangle();
+		std::memcpy(Payload.data(), &One, 40);
+		size_t Offset = Triangles * 40;
+		for (const FKind& Kind : Kinds)
+		{
+			std::memcpy(Payload.data() + Offset, &One, 40);
+			Offset += static_cast<size_t>(Kind.K) * 40 + static_cast<size_t>(Kind.L) * 28;
+		}
+		const std::string Header = "{\"triangles\":4500000,\"tiles\":[4500000],\"landmarks\":[],\"north\":1,\"east\":1,"
+			"\"instance_bytes\":64000000,\"instances\":" + Entries + "]}";
+		std::vector<uint8_t> File(8);
+		const uint32_t Magic = 0x314D4C56u;
+		const int32_t HeaderLen = static_cast<int32_t>(Header.size());
+		std::memcpy(File.data(), &Magic, 4);
+		std::memcpy(File.data() + 4, &HeaderLen, 4);
+		File.insert(File.end(), Header.begin(), Header.end());
+		const std::vector<uint8_t> Packed = Gzip(Payload);
+		Payload = {};
+		File.insert(File.end(), Packed.begin(), Packed.end());
+
+		FCityTestEnv Env;
+		FTileFile Writer;
+		Writer.bOverrideFile = true;
+		Writer.FileOverride = std::move(File);
+		Env.WriteTile(PlainMain, Writer);
+		ACityModel* Model = Env.SpawnModel();
+		ASSERT_TRUE(Model->LoadTileFile(TEXT("City/Plain.vlm"), false));
+		EXPECT_EQ(Env.TileCount(Model), 1);
+		const std::vector<UInstancedStaticMeshComponent*> Built = Env.InstancedMeshes(Model);
+		ASSERT_EQ(Built.size(), 6u);
+		EXPECT_EQ(Built[0]->GetInstanceCount(), 500000);
+		EXPECT_EQ(Built[5]->GetInstanceCount(), 142759);
+		EXPECT_EQ(Env.DisplayLines().back(), "Velmora loaded 4500000 faces in 1 tiles, 0 landmarks");
+	}
+}
