@@ -14,7 +14,7 @@
 // sorted frames).
 //
 //   cmake --build build/release --target GameBench
-//   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/Game/GameBench
+//   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/GameBench [-NoTraffic]
 
 #include "Engine/Core/CoreInit.h"
 #include "Engine/Framework/EngineLoop.h"
@@ -245,18 +245,19 @@ static void FlightToMill(benchmark::State& State)
 }
 BENCHMARK(FlightToMill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Arguments that are not the benchmark library's own go to the program's
+// command line, e.g. GameBench -NoTraffic.
 int main(int argc, char** argv)
 {
-	const char* CoreArgs[] = {argv[0]};
+	benchmark::Initialize(&argc, argv);
 	FCoreInit::FOptions Options;
 	Options.bOpenLogFile = false;
 	Options.bLoadConfig = false;
-	if (!FCoreInit::Init(1, CoreArgs, Options))
+	if (!FCoreInit::Init(argc, argv, Options))
 	{
 		std::fprintf(stderr, "GameBench: cannot start the core services\n");
 		return 1;
 	}
-	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	GShared.reset();
