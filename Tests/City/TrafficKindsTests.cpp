@@ -231,8 +231,6 @@ namespace
 			EXPECT_EQ(Model->KindInstancesUsed[0], InUse);
 			Previous = InUse;
 		}
-		const int Last = Case.Calls.back();
-		(void)Last;
 		EXPECT_EQ(Model->KindInstancesUsed[0], Case.Used);
 		EXPECT_EQ(Model->KindInstancesUsed[1], 0);
 		int64 LastUpdates = 0;
