@@ -24,7 +24,9 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     seeds="Fuzz/Seeds/$name"
     [ -d "build/release/FuzzSeeds/$name" ] && seeds="build/release/FuzzSeeds/$name"
     echo "fuzz: $name for ${fuzz_seconds}s"
-    args=(-max_total_time="$fuzz_seconds" -print_final_stats=1 -rss_limit_mb=4096)
+    mkdir -p build/fuzz/artifacts
+    args=(-max_total_time="$fuzz_seconds" -print_final_stats=1 -rss_limit_mb=4096
+          -artifact_prefix=build/fuzz/artifacts/"$name"-)
     if [ -d "$seeds" ]; then
       "$fuzzer" "${args[@]}" "$corpus" "$seeds"
     else
