@@ -68,7 +68,7 @@ void FCanvasBatch::PushQuad(float X0, float Y0, float X1, float Y1, float U0, fl
 
 void FCanvasBatch::PushQuadPoints(const float* Px, const float* Py, const uint8_t* Rgba)
 {
-	constexpr float U = FGlyphAtlas::SolidU, V = FGlyphAtlas::SolidV;
+	constexpr float U = FCanvasBatch::SolidU, V = 0.f;
 	for (int i = 0; i < 4; ++i)
 	{
 		Vertices.push_back({ Px[i], Py[i], U, V, { Rgba[0], Rgba[1], Rgba[2], Rgba[3] } });
@@ -91,7 +91,7 @@ void FCanvasBatch::AddRect(const FCanvasColor& Color, float X, float Y, float W,
 	{
 		return;
 	}
-	constexpr float U = FGlyphAtlas::SolidU, V = FGlyphAtlas::SolidV;
+	constexpr float U = FCanvasBatch::SolidU, V = 0.f;
 	PushQuad(X, Y, X + W, Y + H, U, V, U, V, Rgba);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Turns a frame's canvas calls (rectangles, lines, text) into one vertex list
-// of quads in call order. Everything samples the glyph atlas (shapes use its
-// solid block), so a whole interface frame is one draw unless it is split for
-// size. Colours come in linear and are stored gamma-encoded, because the
+// of quads in call order. Text samples the glyph atlas; shapes carry U =
+// SolidU and skip the lookup. One shader serves both, so a whole interface
+// frame is one draw unless it is split for size. Colours come in linear and are stored gamma-encoded, because the
 // interface blends over the encoded back buffer. No GL here.
 
 #include "Engine/Render/GlyphAtlas.h"
@@ -30,6 +30,8 @@ class FCanvasBatch
 public:
 	// Quads per draw; the shared index buffer covers this many.
 	static constexpr uint32_t MaxQuadsPerDraw = 65536;
+	// The U of solid shapes: full coverage without sampling the atlas.
+	static constexpr float SolidU = -1.f;
 
 	struct FDraw
 	{

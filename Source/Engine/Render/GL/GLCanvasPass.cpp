@@ -27,7 +27,9 @@ uniform sampler2D uAtlas;
 out vec4 oColor;
 void main()
 {
-	oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+	// Shapes (u < 0) are fully covered; only text reads the atlas.
+	float Coverage = vUv.x < 0.0 ? 1.0 : texture(uAtlas, vUv).r;
+	oColor = vec4(vColor.rgb, vColor.a * Coverage);
 }
 )";
 }
