@@ -8,12 +8,15 @@
 // Canvas: a busy interface frame of 5,000 rectangles and 200 text items,
 // batched and drawn.
 //
-// Allocations: operator new calls in a steady frame (scene + canvas).
+// Allocations: operator new calls in a steady frame: the scene and canvas
+// passes alone, and a whole frame of the frame loop with the GL renderer.
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/RenderBench
 
+#include "Engine/Framework/Framework.h"
 #include "Engine/Launch/SdlWindow.h"
 #include "Engine/Render/GL/GLRenderDevice.h"
+#include "Engine/Render/GLRenderer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -396,6 +399,218 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		State.counters["allocations"] = double(Allocations);
 	}
 }
+
+// A steady frame of the real frame loop: a world of 16 box tiles
+// (procedural meshes), the sun and sky, and a HUD of 500 rectangles and 20
+// text items. Counts operator new calls in the whole frame and in the
+// renderer's part of it.
+namespace
+{
+	FProcMeshSection BenchBoxes(int X0, int Y0)
+	{
+		FProcMeshSection S;
+		std::vector<FSceneVertex> V;
+		std::vector<uint32_t> I;
+		for (int y = 0; y < 10; ++y)
+		{
+			for (int x = 0; x < 10; ++x)
+			{
+				const float Cx = float(X0 + x * 3000), Cy = float(Y0 + y * 3000);
+				const float Mn[3] = { Cx, Cy, 0.f }, Mx[3] = { Cx + 2000.f, Cy + 2000.f, 1500.f };
+				const uint8_t C[4] = { 200, 180, 160, 255 };
+				AppendBox(V, I, Mn, Mx, C);
+			}
+		}
+		for (const FSceneVertex& X : V)
+		{
+			FProcMeshVertex P;
+			P.Position = FVector(X.Position[0], X.Position[1], X.Position[2]);
+			P.Normal = FVector(X.Normal[0] / 32767.0, X.Normal[1] / 32767.0, X.Normal[2] / 32767.0);
+			P.Color = FColor(X.Color[0], X.Color[1], X.Color[2], X.Color[3]);
+			S.ProcVertexBuffer.Add(P);
+			S.SectionLocalBox += P.Position;
+		}
+		for (uint32_t Index : I)
+		{
+			S.ProcIndexBuffer.Add(Index);
+		}
+		return S;
+	}
+}
+
+UCLASS()
+class ABenchCity : public AActor
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ABenchCity, AActor)
+public:
+	ABenchCity()
+	{
+		PrimaryActorTick.bCanEverTick = true;
+		Origin = CreateDefaultSubobject<USceneComponent>(TEXT("Origin"));
+		SetRootComponent(Origin);
+		UDirectionalLightComponent* Sun = CreateDefaultSubobject<UDirectionalLightComponent>(TEXT("Afternoon"));
+		Sun->SetupAttachment(Origin);
+		Sun->SetRelativeRotation(FRotator(-43.0, 139.0, 0.0));
+		Sun->SetIntensity(3.55f);
+		CreateDefaultSubobject<USkyAtmosphereComponent>(TEXT("Sky"))->SetupAttachment(Origin);
+		USkyLightComponent* Fill = CreateDefaultSubobject<USkyLightComponent>(TEXT("SkyFill"));
+		Fill->SetupAttachment(Origin);
+		Fill->SetIntensity(0.55f);
+	}
+	void BeginPlay() override
+	{
+		AActor::BeginPlay();
+		for (int t = 0; t < 16; ++t)
+		{
+			UProceduralMeshComponent* Tile = NewObject<UProceduralMeshComponent>(this);
+			Tile->SetupAttachment(Origin);
+			Tile->SetProcMeshSection(0, BenchBoxes((t % 4) * 30000 - 60000, (t / 4) * 30000 - 60000));
+			Tile->RegisterComponent();
+		}
+	}
+	USceneComponent* Origin = nullptr;
+};
+IMPLEMENT_VELMORA_CLASS(ABenchCity, "/Script/RenderBench", "BenchCity")
+
+UCLASS()
+class ABenchPawn : public APawn
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ABenchPawn, APawn)
+public:
+	ABenchPawn()
+	{
+		PrimaryActorTick.bCanEverTick = true;
+		Lens = CreateDefaultSubobject<UCameraComponent>(TEXT("MapCamera"));
+		SetRootComponent(Lens);
+		Lens->SetProjectionMode(ECameraProjectionMode::Orthographic);
+		Lens->SetOrthoWidth(150000.0f);
+		Lens->OrthoNearClipPlane = 1.0f;
+		Lens->OrthoFarClipPlane = 1350000.0f;
+	}
+	void BeginPlay() override
+	{
+		APawn::BeginPlay();
+		SetActorLocationAndRotation(FVector(-100000.0, -100000.0, 120000.0), FRotator(-45.0, 45.0, 0.0));
+		GetWorld()->SpawnActor<ABenchCity>();
+	}
+	UCameraComponent* Lens = nullptr;
+};
+IMPLEMENT_VELMORA_CLASS(ABenchPawn, "/Script/RenderBench", "BenchPawn")
+
+UCLASS()
+class ABenchHUD : public AHUD
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ABenchHUD, AHUD)
+public:
+	void DrawHUD() override
+	{
+		AHUD::DrawHUD();
+		for (int i = 0; i < 500; ++i)
+		{
+			DrawRect(FLinearColor(0.02f, 0.04f, 0.06f, 0.85f), float((i * 37) % 1200), float((i * 53) % 700), 30.f, 2.f);
+		}
+		for (int i = 0; i < 20; ++i)
+		{
+			FCanvasTextItem Item(FVector2D(100 + (i % 4) * 250, 40 + (i / 4) * 120), FText::FromString(TEXT("Πύργος Kelmiro")),
+				GEngine->GetLargeFont(), FLinearColor(1, 1, 1, 1));
+			Item.SlateFontInfo = FCoreStyle::GetDefaultFontStyle(TEXT("Bold"), 12);
+			Item.bCentreY = true;
+			Canvas->DrawItem(Item);
+		}
+	}
+};
+IMPLEMENT_VELMORA_CLASS(ABenchHUD, "/Script/RenderBench", "BenchHUD")
+
+UCLASS()
+class ABenchGameMode : public AGameModeBase
+{
+	GENERATED_BODY()
+	DECLARE_VELMORA_CLASS(ABenchGameMode, AGameModeBase)
+public:
+	ABenchGameMode(const FObjectInitializer& Initializer) : Super(Initializer)
+	{
+		DefaultPawnClass = ABenchPawn::StaticClass();
+		HUDClass = ABenchHUD::StaticClass();
+	}
+};
+IMPLEMENT_VELMORA_CLASS(ABenchGameMode, "/Script/RenderBench", "BenchGameMode")
+
+namespace
+{
+	class FCountingRenderer : public FGLRenderer
+	{
+	public:
+		void BeginFrame(int32 X, int32 Y) override { Count([&] { FGLRenderer::BeginFrame(X, Y); }); }
+		void RenderScene(const FRenderScene& Scene) override { Count([&] { FGLRenderer::RenderScene(Scene); }); }
+		void RenderCanvas(const FCanvasDrawList& List, int32 X, int32 Y) override
+		{
+			Count([&] { FGLRenderer::RenderCanvas(List, X, Y); });
+		}
+		void EndFrame() override { Count([&] { FGLRenderer::EndFrame(); }); }
+		template <typename F>
+		void Count(F&& Fn)
+		{
+			const int64_t Before = GAllocations.load();
+			Fn();
+			Allocations += GAllocations.load() - Before;
+		}
+		int64_t Allocations = 0;
+	};
+
+	void BM_EngineFrameAllocations(benchmark::State& State)
+	{
+		FBenchContext& C = Context(); // the GL context
+		if (!C.bReady)
+		{
+			State.SkipWithError(C.Error.c_str());
+			return;
+		}
+		FCountingRenderer Renderer;
+		std::string Error;
+		if (!Renderer.Init(Error))
+		{
+			State.SkipWithError(Error.c_str());
+			return;
+		}
+		FNullHostWindow Host(Width, Height);
+		FEngineLoop Loop;
+		FEngineLoopSettings Settings;
+		Settings.Host = &Host;
+		Settings.Renderer = &Renderer;
+		Settings.GameModeClass = ABenchGameMode::StaticClass();
+		Settings.FixedDeltaSeconds = 1.0f / 60.0f;
+		Settings.bLoadModules = false;
+		if (!Loop.Init(Settings))
+		{
+			State.SkipWithError("the frame loop did not start");
+			return;
+		}
+		for (int i = 0; i < 5; ++i)
+		{
+			Loop.Tick();
+		}
+		glFinish();
+		int64_t FrameAllocations = 0, RendererAllocations = 0;
+		for (auto _ : State)
+		{
+			const int64_t Before = GAllocations.load();
+			Renderer.Allocations = 0;
+			Loop.Tick();
+			FrameAllocations = GAllocations.load() - Before;
+			RendererAllocations = Renderer.Allocations;
+			glFinish();
+		}
+		State.counters["frame_allocations"] = double(FrameAllocations);
+		State.counters["renderer_allocations"] = double(RendererAllocations);
+		State.counters["triangles"] = double(Renderer.GetLastFrameStats().NumTriangles);
+		Loop.Exit();
+	}
+}
+
+BENCHMARK(BM_EngineFrameAllocations)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_Scene)
 	->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })
