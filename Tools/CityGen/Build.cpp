@@ -110,6 +110,14 @@ namespace CityGen
 		{
 			return Var({70, 112, 58}); // woodland floor
 		}
+		if (X > 268 && X < 454 && Y > 0 && Y < 182)
+		{
+			return Var({122, 138, 84}); // the fortress's grassy yard
+		}
+		if (Near(8, 45))
+		{
+			return Var({116, 134, 80});
+		}
 		if (Near(2, 40) || Near(16, 30) || Near(6, 60) || std::hypot(X + 700, Y - 600) < 220)
 		{
 			return Var({98, 146, 74}); // park grass
