@@ -406,8 +406,8 @@ namespace CityGen
 
 		// The technician starts 80 m before the first stop, so that spot must lie on
 		// a straight piece of a named two-way street, away from junctions: move the
-		// first stop by up to 30 m until it does. The loop then starts between the
-		// previous stop and 200 m before the first one.
+		// first stop by up to 30 m until it does. The loop then starts some 230 m
+		// before the first stop (never before the previous one).
 		const int Back80 = int(std::lround(80.0 / Step));
 		auto GoodStart = [&](int Cand)
 		{
@@ -453,7 +453,7 @@ namespace CityGen
 			}
 		}
 		const int Lead = int(std::lround(200.0 / Step));
-		const int Start = (First - std::max(Lead + 1, (Lead + Gap) / 2) + Count) % Count;
+		const int Start = (First - std::min(Lead + int(std::lround(30.0 / Step)), std::max(Lead + 1, (Lead + Gap) / 2)) + Count) % Count;
 		Route& Out = C.Loop;
 		Out.Step = Step;
 		Out.Points.clear();
