@@ -141,6 +141,21 @@ namespace
 							 "Greek=True\nFutureKey=keep me\n# note\nBest=5\n\n[Other]\nA=1\n\n[New]\nFlag=True\n");
 	}
 
+	// A file saved with Windows line ends (or stray carriage returns) reads the same and is
+	// written back with plain line ends, the same text however often it is rewritten.
+	TEST(ConfigText, CarriageReturnsAndRewrites)
+	{
+		FConfigFile File;
+		ASSERT_TRUE(File.ParseText(FString("[Velmora] \r\n; note \r\r\nGreek = True\r\n\r")));
+		ASSERT_NE(File.FindValue(TEXT("Velmora"), TEXT("Greek")), nullptr);
+		EXPECT_EQ(File.FindValue(TEXT("Velmora"), TEXT("Greek"))->ToUTF8(), "True");
+		const FString Once = File.ToText();
+		EXPECT_EQ(Once.ToUTF8(), "[Velmora]\n; note\nGreek=True\n");
+		FConfigFile Again;
+		ASSERT_TRUE(Again.ParseText(Once));
+		EXPECT_EQ(Again.ToText().ToUTF8(), Once.ToUTF8());
+	}
+
 	TEST_F(ConfigTest, UnparsableFileIsKeptAsideNeverOverwritten)
 	{
 		const std::string Bad[] = {

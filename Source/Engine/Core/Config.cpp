@@ -57,7 +57,7 @@ bool FConfigFile::ParseText(const FString& Text)
 		if (IsComment(Trimmed))
 		{
 			FLine Raw;
-			Raw.Raw = Line;
+			Raw.Raw = Line.TrimEnd(); // trailing blanks (and stray carriage returns) carry nothing
 			(NewSections.Num() > 0 ? NewSections.Last().Lines : NewPreamble).Add(Raw);
 			continue;
 		}
@@ -65,7 +65,7 @@ bool FConfigFile::ParseText(const FString& Text)
 		{
 			FSection Section;
 			Section.Name = Trimmed.Mid(1, Trimmed.Len() - 2).TrimStartAndEnd();
-			Section.HeaderRaw = Line;
+			Section.HeaderRaw = Line.TrimEnd();
 			NewSections.Add(std::move(Section));
 			continue;
 		}

@@ -252,8 +252,9 @@ void FJsonObject::SetObjectField(const FString& FieldName, const TSharedPtr<FJso
 }
 
 // ---------------------------------------------------------------------------
-// Parsing: RapidJSON's iterative SAX reader (constant stack, whatever the nesting) feeding a
-// builder with an explicit stack of open containers.
+// Parsing: RapidJSON's SAX reader feeding a builder with an explicit stack of open containers.
+// The builder refuses to open a container deeper than FJsonSerializer::MaxDepth, which also
+// bounds RapidJSON's own recursion (and the depth of the tree's destruction).
 
 namespace
 {
@@ -264,12 +265,6 @@ namespace
 	FString MakeString<char16_t>(const char16_t* Text, rapidjson::SizeType Length)
 	{
 		return FString(std::u16string(Text, Length));
-	}
-
-	template <>
-	FString MakeString<char>(const char* Text, rapidjson::SizeType Length)
-	{
-		return FString::FromUTF8(Text, static_cast<int32>(Length));
 	}
 
 	// Values are placed side by side in shared slabs instead of one heap block each; every
@@ -484,12 +479,15 @@ namespace
 	bool ParseValue(const typename Encoding::Ch* Text, std::size_t Length, ReaderType& Reader, TSharedPtr<FJsonValue>& Out)
 	{
 		using Ch = typename Encoding::Ch;
-		rapidjson::GenericStringStream<Encoding> Stream(Text);
+		// Parsing in place (on a copy) decodes strings where they lie. It also keeps RapidJSON
+		// off its internal stack, whose first use adds an offset to a null pointer.
+		std::basic_string<Ch> Buffer(Text, Length);
+		rapidjson::GenericInsituStringStream<Encoding> Stream(Buffer.data());
 		TTreeBuilder<Ch> Builder;
-		Builder.TextBegin = Text;
+		Builder.TextBegin = Buffer.data();
 		Builder.ReadPosition = &Stream.src_;
 		rapidjson::GenericReader<Encoding, Encoding> Parser;
-		const rapidjson::ParseResult Result = Parser.template Parse<ParseFlags>(Stream, Builder);
+		const rapidjson::ParseResult Result = Parser.template Parse<ParseFlags | rapidjson::kParseInsituFlag>(Stream, Builder);
 		if (Result.IsError())
 		{
 			FString Message = Builder.bTooDeep ? FString(TEXT("Nesting too deep"))
@@ -514,11 +512,13 @@ namespace
 		return ParseValue<rapidjson::UTF16<char16_t>>(*Text, static_cast<std::size_t>(Text.Len()), Reader, Out);
 	}
 
+	// UTF-8 text is decoded first (leniently, like every text file), so both readers give the
+	// same strings for the same document, escapes of lone surrogates included.
 	bool ParseAny(const TJsonReader<char>& ReaderIn, TSharedPtr<FJsonValue>& Out)
 	{
 		TJsonReader<char>& Reader = const_cast<TJsonReader<char>&>(ReaderIn);
-		const std::string& Text = Reader.GetText();
-		return ParseValue<rapidjson::UTF8<char>>(Text.c_str(), Text.size(), Reader, Out);
+		const FString Text = FString::FromUTF8(Reader.GetText());
+		return ParseValue<rapidjson::UTF16<char16_t>>(*Text, static_cast<std::size_t>(Text.Len()), Reader, Out);
 	}
 
 	template <typename ReaderType>

@@ -163,8 +163,8 @@ public:
 };
 
 // A reader holds the text to parse. TJsonReader<TCHAR> parses UTF-16 text (an FString);
-// TJsonReader<char> parses UTF-8 bytes (decoded leniently: invalid sequences in strings
-// become U+FFFD).
+// TJsonReader<char> takes UTF-8 bytes and decodes them leniently first (invalid sequences
+// become U+FFFD), so it reads exactly what the TCHAR reader reads from the decoded text.
 template <typename CharType = TCHAR>
 class TJsonReader;
 
