@@ -124,6 +124,29 @@ TEST(TrafficDrawing, SignalMeshRebuiltOnlyWhenAStateChanges)
 	EXPECT_EQ(S.City.SignalRebuilds(), 2 + 5);
 }
 
+TEST(TrafficDrawing, LightsFaceTheTrafficTheyControl)
+{
+	// The head for the approach from the south controls northbound traffic,
+	// so its lamps face south: the lit green lamp lies on the south side of
+	// the pole (smaller x), not on the north side.
+	FScene S(CrossJson(200, "\"lights\":[[0,0]]"));
+	S.Traffic.Tick(0.1f, FVector(0.0, 0.0, 0.0), QuietRadius, NoPlayer());
+	const FSignalHead& South = S.Traffic.SignalHeads[2];
+	ASSERT_NEAR(South.Direction.X, 1.0, 1e-9);
+	ASSERT_EQ(S.Traffic.LastSignalState[2], uint8(ESignalState::Green));
+	int32 Near = 0;
+	for (const FVector& V : S.City.LampVertices(8, 235, 40))
+	{
+		// Vertices of this head's green lamp (below the top plate).
+		if (std::fabs(V.Y - South.Position.Y) < 40.0 && std::fabs(V.X - South.Position.X) < 40.0 && V.Z < 380.0)
+		{
+			++Near;
+			EXPECT_LT(V.X, South.Position.X - 10.0);
+		}
+	}
+	EXPECT_GT(Near, 0);
+}
+
 TEST(TrafficDrawing, StopSignsAreHandedOverOnce)
 {
 	FScene S(CrossJson(200, "\"stop_signs\":[[0,3],[0,1]]"));

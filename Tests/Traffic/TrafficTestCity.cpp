@@ -68,6 +68,24 @@ namespace TrafficTest
 		return Lamps != nullptr && Lamps->IsVisible();
 	}
 
+	TArray<FVector> FTestCity::LampVertices(uint8 R, uint8 G, uint8 B) const
+	{
+		TArray<FVector> Out;
+		UProceduralMeshComponent* Lamps = City->GetLamps();
+		FProcMeshSection* Section = Lamps != nullptr ? Lamps->GetProcMeshSection(0) : nullptr;
+		if (Section != nullptr)
+		{
+			for (const FProcMeshVertex& Vertex : Section->ProcVertexBuffer)
+			{
+				if (Vertex.Color.R == R && Vertex.Color.G == G && Vertex.Color.B == B)
+				{
+					Out.Add(Vertex.Position);
+				}
+			}
+		}
+		return Out;
+	}
+
 	FTransform FTestCity::InstanceOf(bool bCars, int32 Object) const
 	{
 		const TArray<UInstancedStaticMeshComponent*>& Kinds = bCars ? City->GetCarKinds() : City->GetPersonKinds();

@@ -33,6 +33,8 @@ namespace TrafficTest
 		// whether it is shown.
 		int32 SignalRebuilds() const;
 		bool LampsVisible() const;
+		// Positions of the signal mesh's vertices in the given colour.
+		TArray<FVector> LampVertices(uint8 R, uint8 G, uint8 B) const;
 		// The pose that the model holds for car or person instance Object.
 		FTransform InstanceOf(bool bCars, int32 Object) const;
 
