@@ -322,6 +322,19 @@ TEST_F(SceneRender, HiddenAndReplacedSectionsShowAtOnce)
 	Frame();
 	EXPECT_TRUE(IsBlue(At(300, 300)));
 	EXPECT_GT(At(0, 0).G, At(0, 0).R) << "the old box is gone";
+	EXPECT_NEAR(At(-200, 200).Sum(), At(200, -150).Sum(), 12) << "and so is its shadow";
+	EXPECT_EQ(Renderer.GetSceneStats().DynamicShadowCasters, 1) << "a caster that just changed is drawn over the cached map";
+	// Once it has stayed put for a while it is part of the cached map, and the
+	// picture is the same.
+	for (int i = 0; i < 10; ++i)
+	{
+		Frame();
+	}
+	EXPECT_EQ(Renderer.GetSceneStats().DynamicShadowCasters, 0);
+	EXPECT_FALSE(Renderer.GetSceneStats().bShadowRendered) << "a still scene reuses its shadow map";
+	EXPECT_TRUE(IsBlue(At(300, 300)));
+	EXPECT_NEAR(At(-200, 200).Sum(), At(200, -150).Sum(), 12);
+	EXPECT_LT(At(300 - 60, 300 + 60).Sum(), At(200, -150).Sum() * 3 / 4) << "the new box casts its shadow south-east";
 }
 
 TEST_F(SceneRender, ScreenshotRequestWritesTheFrameWithTheHud)

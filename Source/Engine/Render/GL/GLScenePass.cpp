@@ -286,7 +286,9 @@ void FGLScenePass::Release()
 	{
 		glDeleteFramebuffers(1, &ShadowFbo);
 		glDeleteTextures(1, &ShadowTexture);
-		ShadowFbo = ShadowTexture = 0;
+		glDeleteFramebuffers(1, &WorkShadowFbo);
+		glDeleteTextures(1, &WorkShadowTexture);
+		ShadowFbo = ShadowTexture = WorkShadowFbo = WorkShadowTexture = 0;
 	}
 	for (int v = 0; v < 2; ++v)
 	{
@@ -401,23 +403,29 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	SkyLoc.Exposure = glGetUniformLocation(K, "uExposure");
 
 
-	glGenTextures(1, &ShadowTexture);
-	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-	glBindTexture(GL_TEXTURE_2D, 0);
-	glGenFramebuffers(1, &ShadowFbo);
-	glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowTexture, 0);
-	glDrawBuffer(GL_NONE);
-	glReadBuffer(GL_NONE);
-	const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	bool bComplete = true;
+	for (int m = 0; m < 2; ++m)
+	{
+		GLuint& Texture = m == 0 ? ShadowTexture : WorkShadowTexture;
+		GLuint& Fbo = m == 0 ? ShadowFbo : WorkShadowFbo;
+		glGenTextures(1, &Texture);
+		glBindTexture(GL_TEXTURE_2D, Texture);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+		glBindTexture(GL_TEXTURE_2D, 0);
+		glGenFramebuffers(1, &Fbo);
+		glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Texture, 0);
+		glDrawBuffer(GL_NONE);
+		glReadBuffer(GL_NONE);
+		bComplete = bComplete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	}
 	if (!bComplete)
 	{
 		OutError = "the shadow map framebuffer is incomplete";
@@ -517,6 +525,7 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(UseCount) * sizeof(uint32_t)), Use, GL_STATIC_DRAW);
 	M.IndexCount = UseCount;
 	++M.Revision;
+	M.ChangeFrame = FrameIndex;
 	// The instance sets of this mesh keep their clusters in the mesh's local
 	// bounds; a new shape needs new cluster bounds, which the next upload of
 	// instances computes. Mark them stale by revision.
@@ -658,6 +667,7 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
 	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
 	++S.Revision;
+	S.ChangeFrame = FrameIndex;
 }
 
 void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, uint32_t First, uint32_t Count)
@@ -682,6 +692,7 @@ void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, ui
 		GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), All + First);
 	RecomputeClusters(S, All, First / ClusterSize, (First + Count + ClusterSize - 1) / ClusterSize);
 	++S.Revision;
+	S.ChangeFrame = FrameIndex;
 }
 
 void FGLScenePass::DestroyInstanceSet(int32_t Id)
@@ -703,6 +714,25 @@ void FGLScenePass::BeginFrame(const FViewSetup& InView, const FSceneLighting& In
 	Post = InPost;
 	Items.clear();
 	Stats = FSceneStats();
+	++FrameIndex;
+}
+
+bool FGLScenePass::MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model)
+{
+	uint64_t Hash = 0x2545f4914f6cdd1dull;
+	for (const auto& Row : Model.Rows)
+	{
+		for (double V : Row)
+		{
+			Hash = MixDouble(Hash, V);
+		}
+	}
+	if (Hash != StoredHash)
+	{
+		StoredHash = Hash;
+		ChangeFrame = FrameIndex;
+	}
+	return FrameIndex - ChangeFrame < DynamicFrames;
 }
 
 void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bCastShadow)
@@ -712,8 +742,9 @@ void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bC
 	{
 		return;
 	}
-	const FMesh& M = Meshes[size_t(MeshId)];
+	FMesh& M = Meshes[size_t(MeshId)];
 	FDrawItem Item;
+	Item.bDynamic = MarkChanged(M.ChangeFrame, M.ModelHash, Model);
 	Item.Mesh = MeshId;
 	Item.Set = -1;
 	Item.Model = Model;
@@ -729,12 +760,14 @@ void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, boo
 	{
 		return;
 	}
-	const FInstanceSet& S = Sets[size_t(SetId)];
+	FInstanceSet& S = Sets[size_t(SetId)];
 	if (S.Count == 0 || S.Clusters.empty() || Meshes[size_t(S.Mesh)].IndexCount == 0)
 	{
 		return;
 	}
 	FDrawItem Item;
+	Item.bDynamic = MarkChanged(S.ChangeFrame, S.ModelHash, Model) ||
+		FrameIndex - Meshes[size_t(S.Mesh)].ChangeFrame < DynamicFrames;
 	Item.Mesh = S.Mesh;
 	Item.Set = SetId;
 	Item.Model = Model;
@@ -926,7 +959,9 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	}
 	std::memcpy(OutShadowClip, Clip.M, sizeof(Clip.M));
 
-	// The key of this map: region, light, and every caster with its revision.
+	// The key of the static map: region, light, and every caster that stays
+	// put, with its revision. A caster that starts to move leaves the set
+	// (and so redraws the map once); one that came to rest joins it.
 	uint64_t Key = 0x51ed270b27d0f3a5ull;
 	Key = MixDouble(Key, Size);
 	Key = MixDouble(Key, Cx);
@@ -938,7 +973,7 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	Key = MixDouble(Key, Lf.Z);
 	for (const FDrawItem& I : Items)
 	{
-		if (!I.bCastShadow)
+		if (!I.bCastShadow || I.bDynamic)
 		{
 			continue;
 		}
@@ -958,7 +993,7 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 }
 
 void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj,
-	int32_t Program)
+	int32_t Program, int32_t Dynamic)
 {
 	const int V = bInstancedItems ? 1 : 0;
 	const GLint SceneMvpLoc = SceneLoc[Program].Mvp, NormalLoc = SceneLoc[Program].NormalMat,
@@ -966,7 +1001,8 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 	float Model[16], Normal[9];
 	for (const FDrawItem& I : Items)
 	{
-		if ((bShadowPass && !I.bCastShadow) || (I.Set >= 0) != bInstancedItems)
+		if ((bShadowPass && !I.bCastShadow) || (I.Set >= 0) != bInstancedItems ||
+			(Dynamic >= 0 && I.bDynamic != (Dynamic == 1)))
 		{
 			continue;
 		}
@@ -1095,7 +1131,8 @@ void FGLScenePass::Render()
 		Lighting.LowerHemisphere[2] * Lighting.SkyIntensity * SkyScale };
 	const float Exposure = std::pow(2.f, Post.ExposureBias);
 
-	// Shadow pass.
+	// Shadow passes.
+	GLuint ShadowSampled = ShadowTexture;
 	float ShadowTex[16], ShadowClip[16];
 	float TexelWorld = 0.f;
 	bool bShadow = false;
@@ -1103,32 +1140,56 @@ void FGLScenePass::Render()
 	{
 		const bool bDraw = FitShadow(ShadowTex, ShadowClip, TexelWorld);
 		bShadow = TexelWorld > 0.f;
-		if (bShadow && bDraw)
+		bool bAnyDynamic = false;
+		for (const FDrawItem& I : Items)
 		{
-			FMat4f ClipM;
-			std::memcpy(ClipM.M, ShadowClip, sizeof(ShadowClip));
-			const FFrustum LightFrustum = FFrustum::FromMatrix(ClipM, DepthMode);
-			glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+			bAnyDynamic = bAnyDynamic || (I.bCastShadow && I.bDynamic);
+		}
+		FMat4f ClipM;
+		std::memcpy(ClipM.M, ShadowClip, sizeof(ShadowClip));
+		const FFrustum LightFrustum = FFrustum::FromMatrix(ClipM, DepthMode);
+		auto DrawCasters = [&](GLuint Fbo, bool bClear, int32_t Dynamic) {
+			glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
 			glViewport(0, 0, ShadowMapSize, ShadowMapSize);
 			glEnable(GL_DEPTH_TEST);
 			glDepthMask(GL_TRUE);
 			glDepthFunc(GL_LESS);
-			glClearDepth(1.0);
-			glClear(GL_DEPTH_BUFFER_BIT);
+			if (bClear)
+			{
+				glClearDepth(1.0);
+				glClear(GL_DEPTH_BUFFER_BIT);
+			}
 			glDisable(GL_CULL_FACE); // thin city geometry casts from both sides
 			glEnable(GL_POLYGON_OFFSET_FILL);
 			glPolygonOffset(1.5f, 2.f);
 			for (int v = 0; v < 2; ++v)
 			{
 				glUseProgram(ShadowProgram[v].Get());
-				DrawItems(true, v == 1, LightFrustum, ClipM, 0);
+				DrawItems(true, v == 1, LightFrustum, ClipM, 0, Dynamic);
 			}
 			glDisable(GL_POLYGON_OFFSET_FILL);
-			glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
+		};
+		if (bShadow && bDraw)
+		{
+			DrawCasters(ShadowFbo, true, 0);
 			bShadowValid = true;
 			Stats.bShadowRendered = true;
 		}
 		bShadow = bShadow && bShadowValid;
+		ShadowSampled = ShadowTexture;
+		if (bShadow && bAnyDynamic)
+		{
+			// The static map, then what moves on top of it.
+			glBindFramebuffer(GL_READ_FRAMEBUFFER, ShadowFbo);
+			glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WorkShadowFbo);
+			glBlitFramebuffer(0, 0, ShadowMapSize, ShadowMapSize, 0, 0, ShadowMapSize, ShadowMapSize, GL_DEPTH_BUFFER_BIT,
+				GL_NEAREST);
+			const int64_t Before = Stats.ShadowTriangles;
+			DrawCasters(WorkShadowFbo, false, 1);
+			Stats.DynamicShadowCasters = Stats.ShadowTriangles > Before ? 1 : 0;
+			ShadowSampled = WorkShadowTexture;
+		}
+		glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
 	}
 	else
 	{
@@ -1158,7 +1219,7 @@ void FGLScenePass::Render()
 	glCullFace(GL_BACK);
 	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
 	glActiveTexture(GL_TEXTURE1);
-	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+	glBindTexture(GL_TEXTURE_2D, ShadowSampled);
 	glActiveTexture(GL_TEXTURE0);
 	for (int v = 0; v < 2; ++v)
 	{

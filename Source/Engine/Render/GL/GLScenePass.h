@@ -40,7 +40,8 @@ struct FSceneStats
 	int64_t ShadowTriangles = 0;  // submitted in the shadow pass
 	int32_t MeshesCulled = 0;
 	int32_t ClustersCulled = 0;
-	bool bShadowRendered = false;
+	bool bShadowRendered = false;     // the map of the casters that stay put was redrawn
+	int32_t DynamicShadowCasters = 0; // 1 when moving casters were drawn over it this frame
 };
 
 class FGLScenePass
@@ -91,6 +92,8 @@ private:
 		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
 		bool bHasBounds = false;
 		uint32_t Revision = 0;
+		uint64_t ChangeFrame = 0; // last upload or move
+		uint64_t ModelHash = 0;   // the transform it was last drawn with
 	};
 	struct FCluster
 	{
@@ -105,6 +108,8 @@ private:
 		uint32_t Capacity = 0;
 		std::vector<FCluster> Clusters; // component-local bounds
 		uint32_t Revision = 0;
+		uint64_t ChangeFrame = 0;
+		uint64_t ModelHash = 0;
 	};
 	struct FDrawItem
 	{
@@ -112,6 +117,7 @@ private:
 		int32_t Set; // -1: not instanced
 		FModelTransform Model;
 		bool bCastShadow;
+		bool bDynamic; // changed in the last few frames: drawn over the cached shadow map
 		float WorldMin[3], WorldMax[3]; // eye-relative
 		bool bHasBounds;
 	};
@@ -120,7 +126,10 @@ private:
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
 	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
-	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program);
+	// Shadow passes draw the static casters (Dynamic 0), the dynamic ones (1).
+	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program,
+		int32_t Dynamic = -1);
+	bool MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model);
 	void BuildScreenGrid();
 
 	EDepthMode DepthMode = EDepthMode::Conventional;
@@ -142,7 +151,13 @@ private:
 	GLint VignetteLoc = -1;
 	GLuint GridVao = 0, GridVbo = 0, GridIbo = 0;
 	GLsizei GridIndexCount = 0;
+	// The shadow map of the casters that stay put, redrawn only when they or
+	// the light's region change; and the working map: a copy of it with the
+	// casters that move (traffic, the car) drawn over it each frame.
 	GLuint ShadowFbo = 0, ShadowTexture = 0;
+	GLuint WorkShadowFbo = 0, WorkShadowTexture = 0;
+	uint64_t FrameIndex = 0;
+	static constexpr uint64_t DynamicFrames = 8;
 
 	std::vector<FMesh> Meshes;
 	std::vector<FInstanceSet> Sets;
