@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <cmath>
 #include <cstdio>
@@ -180,6 +182,33 @@ namespace
 		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
 	}
 	BENCHMARK(BM_JsonParse_FromUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+	// The floor: RapidJSON's SAX reader alone over the same text, with a handler that only
+	// sums the numbers (no tree). Shows how much of the parse time is the library's own.
+	struct FSumHandler : rapidjson::BaseReaderHandler<rapidjson::UTF16<char16_t>, FSumHandler>
+	{
+		double Sum = 0.0;
+		bool Default() { return true; }
+		bool Double(double D) { Sum += D; return true; }
+		bool Int(int I) { Sum += I; return true; }
+		bool Uint(unsigned U) { Sum += U; return true; }
+	};
+
+	void BM_JsonRapidJsonSaxOnly(benchmark::State& State)
+	{
+		const std::string& Doc = JsonDocument();
+		const FString Text = FString::FromUTF8(Doc);
+		for (auto _ : State)
+		{
+			FSumHandler Handler;
+			rapidjson::GenericReader<rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>> Reader;
+			rapidjson::GenericStringStream<rapidjson::UTF16<char16_t>> Stream(*Text);
+			if (Reader.Parse(Stream, Handler).IsError()) { State.SkipWithError("parse failed"); break; }
+			benchmark::DoNotOptimize(Handler.Sum);
+		}
+		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
+	}
+	BENCHMARK(BM_JsonRapidJsonSaxOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 	// What a reader of a file does: decode the UTF-8 bytes to text, then parse the text.
 	void BM_JsonDecodeAndParse(benchmark::State& State)
