@@ -15,6 +15,11 @@ namespace
 		return std::fabs(N.X) <= NearlyZero && std::fabs(N.Y) <= NearlyZero && std::fabs(N.Z) <= NearlyZero;
 	}
 
+	// A vertex with the builders' constant parts (UVs zero, no tangent flip).
+	// New vertices are copied from it and then filled in place: cheaper than
+	// value-initialising each of the millions the loaders push.
+	const FProcMeshVertex BlankVertex;
+
 	// Appends the corners in the order P0, P2, P1 with one normal, tangent and colour.
 	void EmitTriangle(FProcMeshSection& Section, const FVector& P0, const FVector& P1, const FVector& P2,
 		const FVector& N, const FVector& T, const FColor& C)
@@ -23,8 +28,7 @@ namespace
 		for (const FVector* P : Order)
 		{
 			Section.ProcIndexBuffer.Add(static_cast<uint32>(Section.ProcVertexBuffer.Num()));
-			// Filled in place: the loaders push millions of these.
-			FProcMeshVertex& Vertex = Section.ProcVertexBuffer.Emplace_GetRef();
+			FProcMeshVertex& Vertex = Section.ProcVertexBuffer.Emplace_GetRef(BlankVertex);
 			Vertex.Position = *P;
 			Vertex.Normal = N;
 			Vertex.Tangent.TangentX = T;
