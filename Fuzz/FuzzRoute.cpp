@@ -46,6 +46,10 @@ namespace
 		const char Material[] = R"({"blend":"opaque","shading":"lit","base_color":"vertex"})";
 		WriteFile(Root() / "Content" / "Materials" / "M_City.vmat", Material, sizeof(Material) - 1);
 		FPaths::SetProjectDirOverride(FString(Root().string() + "/"));
+		std::atexit([] {
+			std::error_code Ignored;
+			std::filesystem::remove_all(Root(), Ignored);
+		});
 		static FLogCapture Quiet(true);
 		return true;
 	}
