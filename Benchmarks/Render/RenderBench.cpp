@@ -288,7 +288,12 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		const bool bInstanced = State.range(0) != 0;
 		const int Shadows = int(State.range(1)); // 0 off, 1 cached, 2 drawn every frame
 		C.Device.GetScene().SetShadowCaching(Shadows != 2);
-		C.SceneFrame(bInstanced, Shadows != 0); // warm up (and draw a cached shadow map)
+		// Warm up: geometry counts as moving for a few frames after its upload,
+		// then the shadow map of what stays put is drawn once and cached.
+		for (int i = 0; i < 10; ++i)
+		{
+			C.SceneFrame(bInstanced, Shadows != 0);
+		}
 		TrivialFrame(C);
 		glFinish();
 		int64_t Triangles = 0, ShadowRedraws = 0;
@@ -320,6 +325,7 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		State.counters["vs_trivial"] = Rate / Baseline;
 		State.counters["vs_trivial_cpu"] = (double(Triangles) / SceneCpu) / (double(C.CityTriangles) / TrivialCpu);
 		State.counters["shadow_redraws"] = double(ShadowRedraws);
+		State.counters["moving_casters"] = double(C.Device.GetScene().GetStats().DynamicShadowCasters);
 		State.SetLabel(std::string(bInstanced ? "instanced" : "sections") +
 			(Shadows == 0 ? ", no shadows" : Shadows == 1 ? ", shadows (map cached)" : ", shadows (map redrawn each frame)"));
 	}
@@ -612,8 +618,17 @@ namespace
 
 BENCHMARK(BM_EngineFrameAllocations)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The tile-mesh cases run first: on llvmpipe, a shadowed frame of plain
+// meshes drawn right after many frames of a large instanced draw runs
+// markedly slower for the rest of that process (a driver effect; the order
+// keeps the figures comparable from run to run).
 BENCHMARK(BM_Scene)
-	->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })
+	->Args({ 0, 0 })
+	->Args({ 0, 1 })
+	->Args({ 0, 2 })
+	->Args({ 1, 0 })
+	->Args({ 1, 1 })
+	->Args({ 1, 2 })
 	->ArgNames({ "instanced", "shadows" })
 	->Unit(benchmark::kMillisecond)
 	->UseManualTime()
