@@ -4,7 +4,7 @@
 // stress city's load.
 //
 //   cmake --build build/release --target CityBench stress_city
-//   build/release/Benchmarks/City/CityBench
+//   build/release/Benchmarks/CityBench
 
 #include "Velmora/CityModel.h"
 
