@@ -319,8 +319,19 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 	Scene.BeginFrame(View, Lighting, Post);
 	for (UPrimitiveComponent* Primitive : RenderScene.GetPrimitives())
 	{
-		if (!Primitive || !Primitive->ShouldRender())
+		if (!Primitive)
 		{
+			continue;
+		}
+		if (!Primitive->ShouldRender())
+		{
+			// Hidden components keep their GPU copy: the fine details are
+			// hidden and shown again as the map zooms.
+			auto It = Cache.find(Primitive);
+			if (It != Cache.end())
+			{
+				It->second.SeenFrame = Frame;
+			}
 			continue;
 		}
 		FPrimitiveCache& Entry = Cache[Primitive];
@@ -337,8 +348,7 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 			DrawInstanced(*Ism, Entry, Model, bCastShadow);
 		}
 	}
-	// GPU copies of components that are gone or hidden are freed; a hidden
-	// component uploads again when it shows.
+	// GPU copies of components that are gone (destroyed or unregistered) are freed.
 	for (auto It = Cache.begin(); It != Cache.end();)
 	{
 		if (It->second.SeenFrame != Frame)
