@@ -11,6 +11,7 @@
 #include <rapidjson/stream.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -224,6 +225,21 @@ namespace
 		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
 	}
 	BENCHMARK(BM_JsonDecodeAndParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+	// The same as BM_JsonParseOnly_FromFString with freed memory kept in the process, so each
+	// iteration reuses the previous tree's pages instead of faulting fresh ones in (on this
+	// virtual machine a first-touch page fault costs several microseconds and swings with the
+	// host's load). Registered last because the allocator setting stays for the process.
+	void BM_JsonParseOnly_FromFString_WarmHeap(benchmark::State& State)
+	{
+		mallopt(M_TRIM_THRESHOLD, 1 << 30);
+		mallopt(M_MMAP_THRESHOLD, 1 << 30);
+		BM_JsonParseOnly_FromFString(State);
+	}
+	BENCHMARK(BM_JsonParseOnly_FromFString_WarmHeap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+	void BM_JsonParse_FromFString_WarmHeap(benchmark::State& State) { BM_JsonParse_FromFString(State); }
+	BENCHMARK(BM_JsonParse_FromFString_WarmHeap)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK_MAIN();
