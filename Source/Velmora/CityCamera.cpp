@@ -149,12 +149,8 @@ void ACityCamera::BeginPlay()
 
 void ACityCamera::BuildTrafficFrame(FVector& OutFocus, float& OutRadius, FPlayerCarState& OutState) const
 {
+	// No player car at the origin, heading north, standing still.
 	OutState = FPlayerCarState();
-	OutState.Position = FVector::ZeroVector;
-	OutState.Yaw = 0.f;
-	OutState.Speed = 0.f;
-	OutState.bPresent = false;
-	OutState.bRideAlong = false;
 	OutFocus = MapFocus;
 
 	if (bTechnicianActive)
@@ -202,7 +198,7 @@ void ACityCamera::Tick(float DeltaSeconds)
 	{
 		return;
 	}
-	const float Dt = DeltaSeconds;
+	const float Dt = DeltaSeconds; // as the engine gives it; each step caps it where it must
 
 	PollGamepad(Controller, Dt);
 
