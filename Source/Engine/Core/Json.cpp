@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <cstddef>
 #include <new>
 #include <memory>
@@ -314,14 +315,33 @@ namespace
 	using FSmallSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueNumber), sizeof(FJsonValueBoolean)), sizeof(FJsonValueNull))), 512>;
 	using FLargeSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueString), sizeof(FJsonValueArray)), sizeof(FJsonValueObject))), 256>;
 
-	bool IsNumberChar(char32_t C)
+	// 1: digit, sign or point; 2: exponent mark; 0: anything else.
+	constexpr unsigned char NumberCharClass(char32_t C)
 	{
-		return (C >= '0' && C <= '9') || C == '.' || C == '-' || C == '+' || C == 'e' || C == 'E';
+		return ((C >= '0' && C <= '9') || C == '.' || C == '-' || C == '+') ? 1 : ((C == 'e' || C == 'E') ? 2 : 0);
+	}
+
+	struct FNumberCharTable
+	{
+		unsigned char Class[128] = {};
+		constexpr FNumberCharTable()
+		{
+			for (int C = 0; C < 128; ++C) { Class[C] = NumberCharClass(static_cast<char32_t>(C)); }
+		}
+	};
+	constexpr FNumberCharTable NumberChars;
+
+	template <typename Ch>
+	unsigned char ClassOf(Ch C)
+	{
+		const auto U = static_cast<std::make_unsigned_t<Ch>>(C);
+		return U < 128 ? NumberChars.Class[U] : 0;
 	}
 
 	// RapidJSON's normal-precision conversion is exact when the significand has at most 15
 	// digits and there is no exponent part (an exact integer divided by an exact power of ten).
 	// Any other number is converted again here with correct rounding.
+	//
 	// Position is next to the number: RapidJSON works on a local copy of the stream while it
 	// reads a number, so the shared position may still be at its first character or already
 	// past its last. Either way the number is the run of number characters touching it.
@@ -329,23 +349,16 @@ namespace
 	double ExactNumber(const Ch* Begin, const Ch* Position, double Fast)
 	{
 		const Ch* Start = Position;
-		const Ch* End = Position;
-		if (IsNumberChar(static_cast<char32_t>(*Position)))
+		if (ClassOf(*Position) == 0)
 		{
-			while (IsNumberChar(static_cast<char32_t>(*End))) { ++End; }
+			while (Start > Begin && ClassOf(Start[-1]) != 0) { --Start; }
 		}
-		else
-		{
-			while (Start > Begin && IsNumberChar(static_cast<char32_t>(Start[-1]))) { --Start; }
-		}
-		int32 Digits = 0;
+		// A run of at most 16 characters without an exponent holds at most 15 digits (a
+		// number that reaches here has a point in it: integers arrive through Int and Uint).
+		const Ch* End = Start;
 		bool bExponent = false;
-		for (const Ch* P = Start; P < End; ++P)
-		{
-			Digits += (*P >= '0' && *P <= '9') ? 1 : 0;
-			bExponent = bExponent || *P == 'e' || *P == 'E';
-		}
-		if (Start == End || (!bExponent && Digits <= 15))
+		for (unsigned char Class; (Class = ClassOf(*End)) != 0; ++End) { bExponent = bExponent || Class == 2; }
+		if (Start == End || (!bExponent && End - Start <= 16))
 		{
 			return Fast;
 		}
