@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -103,6 +108,39 @@ namespace
 			const TSharedPtr<FJsonObject> Root = Parse(FString(std::string("{\"n\":[") + Text + "]}"));
 			ASSERT_TRUE(Root.IsValid());
 			EXPECT_EQ(Root->GetArrayField(TEXT("n"))[0]->AsNumber(), std::strtod(Text, nullptr)) << Text;
+		}
+	}
+
+	// Many numbers in the forms writers use (shortest round trip, fixed decimals, %g), all
+	// read back to exactly what strtod reads.
+	TEST(JsonAccess, RandomNumbersReadExactly)
+	{
+		std::string Doc = "{\"n\":[";
+		std::vector<std::string> Texts;
+		uint64 Seed = 88172645463325252ull;
+		for (int32 I = 0; I < 3000; ++I)
+		{
+			Seed ^= Seed << 13;
+			Seed ^= Seed >> 7;
+			Seed ^= Seed << 17;
+			double Value;
+			std::memcpy(&Value, &Seed, sizeof(Value));
+			if (!std::isfinite(Value)) { continue; }
+			const double Scaled = static_cast<double>(static_cast<int64>(Seed % 20000000)) / 997.0 - 10000.0;
+			char Buffer[64];
+			const char* Formats[] = {"%.17g", "%.3f", "%g", "%.15g"};
+			std::snprintf(Buffer, sizeof(Buffer), Formats[I % 4], (I % 4 == 0) ? Value : Scaled);
+			Texts.push_back(Buffer);
+			Doc += (Texts.size() > 1 ? "," : "") + Texts.back();
+		}
+		Doc += "]}";
+		const TSharedPtr<FJsonObject> Root = Parse(FString(Doc));
+		ASSERT_TRUE(Root.IsValid());
+		const TArray<TSharedPtr<FJsonValue>>& Numbers = Root->GetArrayField(TEXT("n"));
+		ASSERT_EQ(Numbers.Num(), static_cast<int32>(Texts.size()));
+		for (int32 I = 0; I < Numbers.Num(); ++I)
+		{
+			ASSERT_EQ(Numbers[I]->AsNumber(), std::strtod(Texts[static_cast<std::size_t>(I)].c_str(), nullptr)) << Texts[static_cast<std::size_t>(I)];
 		}
 	}
 
