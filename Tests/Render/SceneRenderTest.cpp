@@ -305,6 +305,35 @@ TEST_F(SceneRender, InstancesMoveOnScreenOnlyWhenTheUpdateMarksThemDirty)
 	EXPECT_TRUE(IsBlue(At(0, -450)));
 }
 
+TEST_F(SceneRender, InstancesAtRestThenMovedShowWhereTheyAreAndCastThere)
+{
+	// At rest for many frames (their shadows come from the cached map), then
+	// moved (drawn over it), then at rest again.
+	for (int i = 0; i < 12; ++i)
+	{
+		Frame();
+	}
+	EXPECT_TRUE(IsBlue(At(300, -400)));
+	EXPECT_TRUE(IsBlue(At(-300 + 65, -400))) << "the turned instance reaches out with a corner";
+	UInstancedStaticMeshComponent* Markers = Pawn->Scene->Markers;
+	ASSERT_TRUE(Markers->UpdateInstanceTransform(0, FTransform(FRotator(0, 0, 0), FVector(300, 400, 50), FVector(100, 100, 100)),
+		false, true));
+	Frame();
+	EXPECT_FALSE(IsBlue(At(300, -400)));
+	EXPECT_TRUE(IsBlue(At(300, 400)));
+	EXPECT_EQ(Renderer.GetSceneStats().DynamicShadowCasters, 1);
+	for (int i = 0; i < 12; ++i)
+	{
+		Frame();
+	}
+	EXPECT_EQ(Renderer.GetSceneStats().DynamicShadowCasters, 0);
+	EXPECT_FALSE(IsBlue(At(300, -400)));
+	EXPECT_TRUE(IsBlue(At(300, 400)));
+	// The moved cube's shadow lies south-east of it, none is left at the old place.
+	EXPECT_LT(At(300 - 70, 400 + 70).Sum(), At(200, -150).Sum() * 3 / 4);
+	EXPECT_NEAR(At(300 - 70, -400 + 70).Sum(), At(200, -150).Sum(), 12);
+}
+
 TEST_F(SceneRender, HiddenAndReplacedSectionsShowAtOnce)
 {
 	Frame();
