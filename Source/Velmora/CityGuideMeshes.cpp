@@ -101,7 +101,8 @@ void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArra
 	{
 		return;
 	}
-	FProcMeshSection Section;
+	FProcMeshSection& Section = SignalSection;
+	Section.Reset();
 	const int32 Heads = FMath::Min(Positions.Num(), FMath::Min(Directions.Num(), States.Num()));
 	for (int32 I = 0; I < Heads; ++I)
 	{

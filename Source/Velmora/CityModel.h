@@ -11,6 +11,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/Actor.h"
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
 #include "Velmora/CityLandmark.h"
 
 class UMaterialInterface;
@@ -139,6 +140,11 @@ private:
 	// Every traffic light and stop sign.
 	UPROPERTY(Transient)
 	UProceduralMeshComponent* Lamps = nullptr;
+
+	// The section BuildSignalMeshes fills, kept between calls: the signal mesh is
+	// rebuilt whenever a light changes, and refilling warm storage costs far less
+	// than touching fresh memory every time.
+	FProcMeshSection SignalSection;
 
 public:
 	TArray<uint8> CarTemplate;              // 40-byte records of the traffic car shape

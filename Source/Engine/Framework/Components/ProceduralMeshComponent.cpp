@@ -36,19 +36,6 @@ namespace
 	}
 }
 
-int16 FProcMeshRenderVertex::PackUnit(double Value)
-{
-	if (!(Value > -1.0)) // also NaN
-	{
-		return Value == Value ? -32767 : 0;
-	}
-	if (Value >= 1.0)
-	{
-		return 32767;
-	}
-	return static_cast<int16>(std::lround(Value * 32767.0));
-}
-
 SIZE_T FProcMeshRenderSection::GetAllocatedSize() const
 {
 	SIZE_T Bytes = Vertices.GetAllocatedSize() + Indices.GetAllocatedSize();
@@ -66,6 +53,26 @@ UProceduralMeshComponent::UProceduralMeshComponent(const FObjectInitializer& Ini
 
 UProceduralMeshComponent::~UProceduralMeshComponent() = default;
 
+namespace
+{
+	// Empties Array for Count new elements: the storage is kept when it already
+	// holds exactly Count (a section rebuilt at the same size, as the signal mesh
+	// is), else replaced by storage of exactly Count, so that no section holds
+	// more memory than its content needs.
+	template <typename T>
+	void PrepareExact(TArray<T>& Array, int32 Count)
+	{
+		if (Array.Max() == Count)
+		{
+			Array.Reset();
+		}
+		else
+		{
+			Array.Empty(Count);
+		}
+	}
+}
+
 void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FProcMeshSection& Section)
 {
 	if (SectionIndex < 0)
@@ -78,15 +85,23 @@ void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FPro
 		Sections.resize(static_cast<std::size_t>(SectionIndex) + 1);
 		Cache.resize(Sections.size());
 	}
-	auto Render = std::make_unique<FProcMeshRenderSection>();
+	std::unique_ptr<FProcMeshRenderSection>& Slot = Sections[static_cast<std::size_t>(SectionIndex)];
+	if (!Slot)
+	{
+		Slot = std::make_unique<FProcMeshRenderSection>();
+	}
+	FProcMeshRenderSection& Render = *Slot;
 	const int32 NumVerts = Section.ProcVertexBuffer.Num();
+	const FProcMeshVertex* In = Section.ProcVertexBuffer.GetData();
 
-	Render->Vertices.SetNum(NumVerts);
+	// One pass: each vertex is packed into a local and appended to storage that
+	// already has room (writing the final storage once, not default values first).
+	PrepareExact(Render.Vertices, NumVerts);
 	bool bAnyUV[4] = {false, false, false, false};
 	for (int32 I = 0; I < NumVerts; ++I)
 	{
-		const FProcMeshVertex& V = Section.ProcVertexBuffer[I];
-		FProcMeshRenderVertex& R = Render->Vertices[I];
+		const FProcMeshVertex& V = In[I];
+		FProcMeshRenderVertex R;
 		R.Position = FVector3f(V.Position);
 		R.Normal[0] = FProcMeshRenderVertex::PackUnit(V.Normal.X);
 		R.Normal[1] = FProcMeshRenderVertex::PackUnit(V.Normal.Y);
@@ -97,60 +112,67 @@ void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FPro
 		R.Tangent[2] = FProcMeshRenderVertex::PackUnit(V.Tangent.TangentX.Z);
 		R.Tangent[3] = V.Tangent.bFlipTangentY ? -32767 : 32767;
 		R.Color = V.Color;
-		for (int32 Set = 0; Set < 4; ++Set)
-		{
-			bAnyUV[Set] = bAnyUV[Set] || !IsZeroUV(UVOf(V, Set));
-		}
+		Render.Vertices.Add(R);
+		bAnyUV[0] = bAnyUV[0] || !IsZeroUV(V.UV0);
+		bAnyUV[1] = bAnyUV[1] || !IsZeroUV(V.UV1);
+		bAnyUV[2] = bAnyUV[2] || !IsZeroUV(V.UV2);
+		bAnyUV[3] = bAnyUV[3] || !IsZeroUV(V.UV3);
 	}
 	for (int32 Set = 0; Set < 4; ++Set)
 	{
+		TArray<FVector2f>& UVs = Render.UVs[Set];
 		if (bAnyUV[Set])
 		{
-			Render->UVs[Set].SetNum(NumVerts);
+			PrepareExact(UVs, NumVerts);
 			for (int32 I = 0; I < NumVerts; ++I)
 			{
-				Render->UVs[Set][I] = FVector2f(UVOf(Section.ProcVertexBuffer[I], Set));
+				UVs.Add(FVector2f(UVOf(In[I], Set)));
 			}
+		}
+		else
+		{
+			UVs.Empty();
 		}
 	}
 
 	// Indices: whole triangles only; a triangle naming a vertex that does not exist
 	// is dropped, so the renderer never reads past the vertices.
-	const TArray<uint32>& In = Section.ProcIndexBuffer;
-	const int32 NumWhole = In.Num() / 3 * 3;
-	bool bSequential = NumWhole == In.Num() && In.Num() == NumVerts;
-	for (int32 I = 0; bSequential && I < In.Num(); ++I)
+	const TArray<uint32>& Indices = Section.ProcIndexBuffer;
+	const int32 NumWhole = Indices.Num() / 3 * 3;
+	bool bSequential = NumWhole == Indices.Num() && Indices.Num() == NumVerts;
+	for (int32 I = 0; bSequential && I < Indices.Num(); ++I)
 	{
-		bSequential = In[I] == static_cast<uint32>(I);
+		bSequential = Indices[I] == static_cast<uint32>(I);
 	}
 	if (bSequential)
 	{
-		Render->bSequentialIndices = true;
-		Render->NumIndices = In.Num();
+		Render.Indices.Empty();
+		Render.bSequentialIndices = true;
+		Render.NumIndices = Indices.Num();
 	}
 	else
 	{
-		Render->Indices.Reserve(NumWhole);
+		Render.Indices.Reset(NumWhole);
 		for (int32 T = 0; T < NumWhole; T += 3)
 		{
-			const uint32 A = In[T], B = In[T + 1], C = In[T + 2];
+			const uint32 A = Indices[T], B = Indices[T + 1], C = Indices[T + 2];
 			const uint32 Limit = static_cast<uint32>(NumVerts);
 			if (A < Limit && B < Limit && C < Limit)
 			{
-				Render->Indices.Add(A);
-				Render->Indices.Add(B);
-				Render->Indices.Add(C);
+				Render.Indices.Add(A);
+				Render.Indices.Add(B);
+				Render.Indices.Add(C);
 			}
 		}
-		Render->Indices.Shrink();
-		Render->NumIndices = Render->Indices.Num();
+		Render.Indices.Shrink();
+		Render.bSequentialIndices = false;
+		Render.NumIndices = Render.Indices.Num();
 	}
-	Render->LocalBox = Section.SectionLocalBox;
-	Render->bEnableCollision = Section.bEnableCollision;
-	Render->bSectionVisible = Section.bSectionVisible;
-	Render->Revision = ++GSectionRevision;
+	Render.LocalBox = Section.SectionLocalBox;
+	Render.bEnableCollision = Section.bEnableCollision;
+	Render.bSectionVisible = Section.bSectionVisible;
+	Render.Revision = ++GSectionRevision;
 
-	Sections[static_cast<std::size_t>(SectionIndex)] = std::move(Render);
 	Cache[static_cast<std::size_t>(SectionIndex)].reset();
 	MarkRenderStateDirty();
 }

@@ -63,10 +63,11 @@ struct FProcMeshSection
 	bool bEnableCollision = false;
 	bool bSectionVisible = true;
 
+	// Empties the section, keeping the buffers' storage for the next fill.
 	void Reset()
 	{
-		ProcVertexBuffer.Empty();
-		ProcIndexBuffer.Empty();
+		ProcVertexBuffer.Reset();
+		ProcIndexBuffer.Reset();
 		SectionLocalBox = FBox(ForceInit);
 		bEnableCollision = false;
 		bSectionVisible = true;
@@ -86,7 +87,26 @@ struct FProcMeshRenderVertex
 	int16 Tangent[4] = {32767, 0, 0, 32767};
 	FColor Color = FColor(255, 255, 255, 255);
 
-	static int16 PackUnit(double Value);
+	// Value * 32767 rounded half away from zero (as std::lround), clamped to
+	// [-32767, 32767]; NaN packs as 0. Inline and free of library calls: the
+	// section copy packs six of these for every vertex.
+	static int16 PackUnit(double Value)
+	{
+		if (!(Value > -1.0)) // also NaN
+		{
+			return Value == Value ? -32767 : 0;
+		}
+		if (Value >= 1.0)
+		{
+			return 32767;
+		}
+		// Below 32767 in magnitude the fraction left by truncation is exact, so
+		// comparing it with one half rounds exactly as lround does.
+		const double Scaled = Value * 32767.0;
+		const int32 Whole = static_cast<int32>(Scaled);
+		const double Fraction = Scaled - static_cast<double>(Whole);
+		return static_cast<int16>(Whole + (Fraction >= 0.5 ? 1 : 0) - (Fraction <= -0.5 ? 1 : 0));
+	}
 	static double UnpackUnit(int16 Value) { return static_cast<double>(Value) / 32767.0; }
 	FVector GetNormal() const { return FVector(UnpackUnit(Normal[0]), UnpackUnit(Normal[1]), UnpackUnit(Normal[2])); }
 	FVector GetTangent() const { return FVector(UnpackUnit(Tangent[0]), UnpackUnit(Tangent[1]), UnpackUnit(Tangent[2])); }
