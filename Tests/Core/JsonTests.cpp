@@ -101,13 +101,16 @@ namespace
 	TEST(JsonAccess, NumbersAreExactDoubles)
 	{
 		// Long and exponent forms take the exact conversion path; short ones the fast path.
-		const char* Texts[] = {"0.30000000000000004", "1234.5678901234567", "-0.1", "123.456", "1e-7",
-			"2.2250738585072014e-308", "9007199254740993", "5e-324", "17976931348623157e292"};
-		for (const char* Text : Texts)
+		const std::string LongFraction = "0." + std::string(3000, '9') + "1";
+		const std::string ManyZeros = "0." + std::string(40, '0');
+		const std::string Texts[] = {"0.30000000000000004", "1234.5678901234567", "-0.1", "123.456", "1e-7",
+			"2.2250738585072014e-308", "9007199254740993", "5e-324", "17976931348623157e292", LongFraction, ManyZeros,
+			"-0.0", "1e-400", "123456789012345678901234567890"};
+		for (const std::string& Text : Texts)
 		{
 			const TSharedPtr<FJsonObject> Root = Parse(FString(std::string("{\"n\":[") + Text + "]}"));
 			ASSERT_TRUE(Root.IsValid());
-			EXPECT_EQ(Root->GetArrayField(TEXT("n"))[0]->AsNumber(), std::strtod(Text, nullptr)) << Text;
+			EXPECT_EQ(Root->GetArrayField(TEXT("n"))[0]->AsNumber(), std::strtod(Text.c_str(), nullptr)) << Text.substr(0, 40);
 		}
 	}
 

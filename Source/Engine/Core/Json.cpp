@@ -353,8 +353,8 @@ namespace
 		{
 			while (Start > Begin && ClassOf(Start[-1]) != 0) { --Start; }
 		}
-		// A run of at most 16 characters without an exponent holds at most 15 digits (a
-		// number that reaches here has a point in it: integers arrive through Int and Uint).
+		// A run of at most 16 characters without an exponent holds at most 15 digits: integers
+		// of up to 19 digits arrive through Int and Uint, so a short one here has a point.
 		const Ch* End = Start;
 		bool bExponent = false;
 		for (unsigned char Class; (Class = ClassOf(*End)) != 0; ++End) { bExponent = bExponent || Class == 2; }
