@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 FSdlWindow::~FSdlWindow()
 {
 	Destroy();
@@ -10,6 +12,19 @@ FSdlWindow::~FSdlWindow()
 bool FSdlWindow::Create(const FWindowSettings& Settings, std::string& OutError)
 {
 	Destroy();
+	// Mesa's software rasteriser shades vertices and sets up triangles on the
+	// calling thread, which then limits the frame, and by default starts one
+	// fragment thread per core, which then competes with it. One core fewer
+	// keeps the calling thread on a core of its own. A value set by the user
+	// wins; hardware drivers ignore it.
+	if (!std::getenv("LP_NUM_THREADS"))
+	{
+		const int Cores = SDL_GetCPUCount();
+		if (Cores > 2)
+		{
+			setenv("LP_NUM_THREADS", std::to_string(Cores - 1).c_str(), 0);
+		}
+	}
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 	{
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
