@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-roboto-unhinted fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2 libglx-mesa0 libgbm1
   xvfb xauth
+  xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
