@@ -35,7 +35,8 @@ namespace
 	}
 
 	// A box given by its centre and half-extents along forward, side and up.
-	void AddOrientedBox(FProcMeshSection& Section, const FVector& Centre, const FVector& F, const FVector& S,
+	template <typename TSection>
+	void AddOrientedBox(TSection& Section, const FVector& Centre, const FVector& F, const FVector& S,
 		double HalfF, double HalfS, double HalfU, const FColor& Colour)
 	{
 		AddBox(Section, Centre, F * HalfF, S * HalfS, Up * HalfU, Colour);
@@ -101,7 +102,7 @@ void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArra
 	{
 		return;
 	}
-	FProcMeshSection& Section = SignalSection;
+	FCityPackedSection& Section = SignalSection;
 	Section.Reset();
 	const int32 Heads = FMath::Min(Positions.Num(), FMath::Min(Directions.Num(), States.Num()));
 	for (int32 I = 0; I < Heads; ++I)
@@ -137,9 +138,10 @@ void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArra
 			AddOrientedBox(Section, C + F * 5.5, F, S, 0.5, 29.0, 7.0, SignBackColour);
 		}
 	}
-	if (Section.ProcVertexBuffer.Num() > 0)
+	if (Section.Vertices.Num() > 0)
 	{
-		Lamps->SetProcMeshSection(0, Section);
+		// Hands the filled storage over and gets the previous one back to refill.
+		Lamps->SetPackedMeshSection(0, Section.Vertices, Section.LocalBox);
 		Lamps->SetVisibility(true, true);
 	}
 	else

@@ -4,10 +4,28 @@
 #pragma once
 
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Array.h"
+#include "Engine/Core/Box.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Core/Color.h"
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
 
-struct FProcMeshSection;
+// The same triangles written straight in the compact form the mesh component
+// keeps (UProceduralMeshComponent::SetPackedMeshSection): the vertices and
+// bounds a section built by the same calls would give, without the full
+// vertices in between.
+struct FCityPackedSection
+{
+	TArray<FProcMeshRenderVertex> Vertices;
+	FBox LocalBox = FBox(ForceInit);
+
+	// Empties the section, keeping the storage.
+	void Reset()
+	{
+		Vertices.Reset();
+		LocalBox = FBox(ForceInit);
+	}
+};
 
 // One triangle as the city files store it: three corners in metres, then the
 // sRGB colour and the surface class code (14 smooth-shaded, 254 player car only).
@@ -44,13 +62,18 @@ FVector CitySafeNormal(const FVector& V);
 
 // Adds the record's triangle in centimetres, or nothing when it is degenerate.
 void AddFileTriangle(const FCityTriangleRecord& Record, FProcMeshSection& Section);
+void AddFileTriangle(const FCityTriangleRecord& Record, FCityPackedSection& Section);
 
 // Adds the triangle turned so that its normal does not point away from Facing,
 // or nothing when it is degenerate.
 void AddTriangleFacing(FProcMeshSection& Section, FVector V0, FVector V1, FVector V2, const FVector& Facing,
 	const FColor& Colour);
+void AddTriangleFacing(FCityPackedSection& Section, FVector V0, FVector V1, FVector V2, const FVector& Facing,
+	const FColor& Colour);
 
 // Adds the six faces of the box spanned by the three half-axes around Centre,
 // each as two triangles facing outward.
 void AddBox(FProcMeshSection& Section, const FVector& Centre, const FVector& HalfA, const FVector& HalfB,
+	const FVector& HalfC, const FColor& Colour);
+void AddBox(FCityPackedSection& Section, const FVector& Centre, const FVector& HalfA, const FVector& HalfB,
 	const FVector& HalfC, const FColor& Colour);

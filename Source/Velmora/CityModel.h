@@ -11,7 +11,7 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/Actor.h"
-#include "Engine/Framework/Components/ProceduralMeshComponent.h"
+#include "Velmora/CityMeshBuilders.h"
 #include "Velmora/CityLandmark.h"
 
 class UMaterialInterface;
@@ -141,10 +141,10 @@ private:
 	UPROPERTY(Transient)
 	UProceduralMeshComponent* Lamps = nullptr;
 
-	// The section BuildSignalMeshes fills, kept between calls: the signal mesh is
-	// rebuilt whenever a light changes, and refilling warm storage costs far less
-	// than touching fresh memory every time.
-	FProcMeshSection SignalSection;
+	// The section BuildSignalMeshes fills, kept between calls (it trades storage
+	// with the mesh component): the signal mesh is rebuilt whenever a light
+	// changes, and refilling warm storage costs far less than fresh memory.
+	FCityPackedSection SignalSection;
 
 public:
 	TArray<uint8> CarTemplate;              // 40-byte records of the traffic car shape

@@ -256,9 +256,10 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 	// 12-13. Tiles: one procedural mesh component each, records read in place.
 	const uint8* Records = Payload.get();
 	int32 Used = 0;
-	// One section is refilled for every tile: the component keeps its own copy,
-	// and reusing the storage saves touching fresh memory for each tile.
-	FProcMeshSection Section;
+	// Each tile is built straight in the compact form its component keeps (the
+	// same vertices a full section would be packed into), into storage of the
+	// tile's size that the component then takes over.
+	FCityPackedSection Section;
 	for (const TSharedPtr<FJsonValue>& TileValue : *Tiles)
 	{
 		int32 Count = 0;
@@ -266,11 +267,8 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		{
 			return false;
 		}
-		Section.bEnableCollision = false;
-		Section.bSectionVisible = true;
-		Section.SectionLocalBox = FBox(ForceInit);
-		Section.ProcVertexBuffer.Reset(3 * Count);
-		Section.ProcIndexBuffer.Reset(3 * Count);
+		Section.Reset();
+		Section.Vertices.Reserve(3 * Count);
 		FCityTriangleRecord Record;
 		for (int32 Index = Used; Index < Used + Count; ++Index)
 		{
@@ -284,7 +282,7 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		Tile->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 		Tile->SetCanEverAffectNavigation(false);
 		Tile->SetMaterial(0, Material);
-		Tile->SetProcMeshSection(0, Section);
+		Tile->SetPackedMeshSection(0, Section.Vertices, Section.LocalBox);
 		Tile->RegisterComponent();
 	}
 	if (Used != Triangles)

@@ -1,6 +1,6 @@
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 
-#include <cmath>
+#include <utility>
 
 IMPLEMENT_VELMORA_CLASS(UProceduralMeshComponent, "/Script/ProceduralMeshComponent", "ProceduralMeshComponent")
 
@@ -79,18 +79,7 @@ void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FPro
 	{
 		return;
 	}
-	++SetSectionCalls;
-	if (static_cast<int32>(Sections.size()) <= SectionIndex)
-	{
-		Sections.resize(static_cast<std::size_t>(SectionIndex) + 1);
-		Cache.resize(Sections.size());
-	}
-	std::unique_ptr<FProcMeshRenderSection>& Slot = Sections[static_cast<std::size_t>(SectionIndex)];
-	if (!Slot)
-	{
-		Slot = std::make_unique<FProcMeshRenderSection>();
-	}
-	FProcMeshRenderSection& Render = *Slot;
+	FProcMeshRenderSection& Render = SlotForSet(SectionIndex);
 	const int32 NumVerts = Section.ProcVertexBuffer.Num();
 	const FProcMeshVertex* In = Section.ProcVertexBuffer.GetData();
 
@@ -171,8 +160,55 @@ void UProceduralMeshComponent::SetProcMeshSection(int32 SectionIndex, const FPro
 	Render.LocalBox = Section.SectionLocalBox;
 	Render.bEnableCollision = Section.bEnableCollision;
 	Render.bSectionVisible = Section.bSectionVisible;
-	Render.Revision = ++GSectionRevision;
+	FinishSet(SectionIndex, Render);
+}
 
+void UProceduralMeshComponent::SetPackedMeshSection(int32 SectionIndex, TArray<FProcMeshRenderVertex>& Vertices,
+	const FBox& LocalBox, bool bSectionVisible)
+{
+	if (SectionIndex < 0)
+	{
+		return;
+	}
+	FProcMeshRenderSection& Render = SlotForSet(SectionIndex);
+	if (Vertices.Max() != Vertices.Num())
+	{
+		Vertices.Shrink();
+	}
+	std::swap(Render.Vertices, Vertices);
+	Vertices.Reset();
+	for (TArray<FVector2f>& UVs : Render.UVs)
+	{
+		UVs.Empty();
+	}
+	Render.Indices.Empty();
+	Render.bSequentialIndices = true;
+	Render.NumIndices = Render.Vertices.Num() / 3 * 3;
+	Render.LocalBox = LocalBox;
+	Render.bEnableCollision = false;
+	Render.bSectionVisible = bSectionVisible;
+	FinishSet(SectionIndex, Render);
+}
+
+FProcMeshRenderSection& UProceduralMeshComponent::SlotForSet(int32 SectionIndex)
+{
+	++SetSectionCalls;
+	if (static_cast<int32>(Sections.size()) <= SectionIndex)
+	{
+		Sections.resize(static_cast<std::size_t>(SectionIndex) + 1);
+		Cache.resize(Sections.size());
+	}
+	std::unique_ptr<FProcMeshRenderSection>& Slot = Sections[static_cast<std::size_t>(SectionIndex)];
+	if (!Slot)
+	{
+		Slot = std::make_unique<FProcMeshRenderSection>();
+	}
+	return *Slot;
+}
+
+void UProceduralMeshComponent::FinishSet(int32 SectionIndex, FProcMeshRenderSection& Render)
+{
+	Render.Revision = ++GSectionRevision;
 	Cache[static_cast<std::size_t>(SectionIndex)].reset();
 	MarkRenderStateDirty();
 }

@@ -148,6 +148,14 @@ public:
 	// triangles are kept: a triangle naming a vertex that does not exist, and a trailing
 	// partial triangle, are dropped (the renderer never reads past the vertices).
 	void SetProcMeshSection(int32 SectionIndex, const FProcMeshSection& Section);
+	// The same for a section built straight in the compact form, as the section
+	// builders can write it: triangle k is vertices 3k, 3k + 1, 3k + 2 (no index
+	// buffer; vertices past the last whole triangle are not drawn), no UV sets.
+	// Vertices' storage becomes the slot's, trimmed to its content; Vertices gets
+	// back the slot's previous storage, emptied, so that a mesh rebuilt again and
+	// again (the signals) refills warm memory instead of fresh.
+	void SetPackedMeshSection(int32 SectionIndex, TArray<FProcMeshRenderVertex>& Vertices, const FBox& LocalBox,
+		bool bSectionVisible = true);
 	// The section rebuilt from the compact copy (cached, see above); null when there is
 	// no such slot.
 	FProcMeshSection* GetProcMeshSection(int32 SectionIndex);
@@ -165,13 +173,17 @@ public:
 	FBox GetLocalBounds() const;
 	// Heap bytes held by the component's mesh data (compact sections plus any cache).
 	SIZE_T GetResourceSizeBytes() const;
-	// Number of SetProcMeshSection calls, for tests.
+	// Number of sections set (SetProcMeshSection and SetPackedMeshSection calls), for tests.
 	int32 GetSetSectionCallCount() const { return SetSectionCalls; }
 
 	bool bUseAsyncCooking = false;
 	bool bUseComplexAsSimpleCollision = true;
 
 private:
+	// The slot SectionIndex, created (with the slots below it) when missing.
+	FProcMeshRenderSection& SlotForSet(int32 SectionIndex);
+	void FinishSet(int32 SectionIndex, FProcMeshRenderSection& Render);
+
 	std::vector<std::unique_ptr<FProcMeshRenderSection>> Sections;
 	std::vector<std::unique_ptr<FProcMeshSection>> Cache;
 	int32 SetSectionCalls = 0;
