@@ -8,6 +8,7 @@
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -95,32 +96,35 @@ void ACityModel::HideGuide()
 	}
 }
 
-void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArray<FVector2D>& Directions,
-	const TArray<ESignalState>& States)
+namespace
 {
-	if (Lamps == nullptr)
+	bool IsLight(uint8 State)
 	{
-		return;
+		return State < static_cast<uint8>(ESignalState::StopSign);
 	}
-	FCityPackedSection& Section = SignalSection;
-	Section.Reset();
-	const int32 Heads = FMath::Min(Positions.Num(), FMath::Min(Directions.Num(), States.Num()));
-	for (int32 I = 0; I < Heads; ++I)
+
+	// Appends head P, F in State. For a light, Bounds[k] is where box k starts
+	// (pole, head, the three lamps, the top plate); Bounds[6] is where the head ends.
+	void AddSignalHead(FCityPackedSection& Section, const FVector& P, const FVector& F, uint8 State, int32 Bounds[7])
 	{
-		const FVector& P = Positions[I];
-		const FVector F(Directions[I].X, Directions[I].Y, 0.0);
 		const FVector S(-F.Y, F.X, 0.0);
-		const uint8 State = static_cast<uint8>(States[I]);
-		if (State < static_cast<uint8>(ESignalState::StopSign))
+		for (int32 K = 0; K < 7; ++K)
+		{
+			Bounds[K] = Section.Vertices.Num();
+		}
+		if (IsLight(State))
 		{
 			AddOrientedBox(Section, P + Up * 150.0, F, S, 6.0, 6.0, 150.0, PoleColour);
+			Bounds[1] = Section.Vertices.Num();
 			const FVector H = P + Up * 355.0;
 			AddOrientedBox(Section, H, F, S, 16.0, 19.0, 55.0, HeadColour);
 			for (int32 J = 0; J < 3; ++J)
 			{
+				Bounds[2 + J] = Section.Vertices.Num();
 				AddOrientedBox(Section, H + F * 16.5 + Up * (34.0 - 34.0 * J), F, S, 1.5, 13.0, 13.0,
 					State == J ? LitColours[J] : DimColours[J]);
 			}
+			Bounds[5] = Section.Vertices.Num();
 			AddOrientedBox(Section, H + Up * 61.0, F, S, 13.0, 13.0, 6.0, LitColours[State]);
 		}
 		else
@@ -136,6 +140,120 @@ void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArra
 				AddTriangleFacing(Section, C + F * 3.0, Corner(A0) + F * 3.0, Corner(A1) + F * 3.0, -F, SignBackColour);
 			}
 			AddOrientedBox(Section, C + F * 5.5, F, S, 0.5, 29.0, 7.0, SignBackColour);
+		}
+		Bounds[6] = Section.Vertices.Num();
+	}
+
+	// True when the section's bounds can be put together head by head: with no
+	// NaN and no negative zero among the corners, the smallest and largest
+	// coordinates do not depend on the order the corners come in. (Checked on
+	// the stored floats, which keep both; a tiny negative value turning into a
+	// negative zero only makes the check stricter.)
+	bool HasOrderFreeBounds(const FProcMeshRenderVertex* Vertices, int32 Count)
+	{
+		for (int32 I = 0; I < Count; ++I)
+		{
+			const FVector3f& P = Vertices[I].Position;
+			for (const float C : {P.X, P.Y, P.Z})
+			{
+				if (C != C || (C == 0.0f && std::signbit(C)))
+				{
+					return false;
+				}
+			}
+		}
+		return true;
+	}
+}
+
+void ACityModel::BuildSignalMeshes(const TArray<FVector>& Positions, const TArray<FVector2D>& Directions,
+	const TArray<ESignalState>& States)
+{
+	if (Lamps == nullptr)
+	{
+		return;
+	}
+	// Every head is rebuilt on every call, but a head whose foot point, facing
+	// and kind (light or stop sign) are those of the last call has the same
+	// vertices as then, all but its lamp colours: those are copied from the last
+	// build and the lamps recoloured. The result is exactly what building every
+	// head afresh gives.
+	FCityPackedSection& Section = SignalSection;
+	Section.Reset();
+	const int32 Heads = FMath::Min(Positions.Num(), FMath::Min(Directions.Num(), States.Num()));
+	bool bAnyNew = false;
+	bool bOrderFree = true;
+	for (int32 I = 0; I < Heads; ++I)
+	{
+		const FVector& P = Positions[I];
+		const FVector2D& D = Directions[I];
+		const uint8 State = static_cast<uint8>(States[I]);
+		const int32 Start = Section.Vertices.Num();
+		if (I < SignalHeads.Num() && SignalHeads[I].bLight == IsLight(State)
+			&& std::memcmp(&SignalHeads[I].Position, &P, sizeof(FVector)) == 0
+			&& std::memcmp(&SignalHeads[I].Direction, &D, sizeof(FVector2D)) == 0)
+		{
+			FSignalHeadCache& Cached = SignalHeads[I];
+			Section.Vertices.Append(SignalGeometry.GetData() + Cached.First, Cached.Bounds[6]);
+			if (Cached.bLight)
+			{
+				FProcMeshRenderVertex* Head = Section.Vertices.GetData() + Start;
+				for (int32 J = 0; J < 4; ++J)
+				{
+					const FColor Colour = J == 3 ? LitColours[State] : (State == J ? LitColours[J] : DimColours[J]);
+					for (int32 V = Cached.Bounds[2 + J]; V < Cached.Bounds[3 + J]; ++V)
+					{
+						Head[V].Color = Colour;
+					}
+				}
+			}
+			Section.LocalBox += Cached.Bounds3D;
+			Cached.First = Start;
+			bOrderFree = bOrderFree && Cached.bOrderFreeBounds;
+			continue;
+		}
+		// A new head: built into bounds of its own, then added to the section's.
+		const FBox Before = Section.LocalBox;
+		Section.LocalBox = FBox(ForceInit);
+		int32 Bounds[7];
+		AddSignalHead(Section, P, FVector(D.X, D.Y, 0.0), State, Bounds);
+		if (I >= SignalHeads.Num())
+		{
+			SignalHeads.AddDefaulted();
+		}
+		FSignalHeadCache& Entry = SignalHeads[I];
+		Entry.Position = P;
+		Entry.Direction = D;
+		Entry.bLight = IsLight(State);
+		Entry.First = Start;
+		for (int32 K = 0; K < 7; ++K)
+		{
+			Entry.Bounds[K] = Bounds[K] - Start;
+		}
+		Entry.Bounds3D = Section.LocalBox;
+		Entry.bOrderFreeBounds = HasOrderFreeBounds(Section.Vertices.GetData() + Start, Bounds[6] - Start);
+		bOrderFree = bOrderFree && Entry.bOrderFreeBounds;
+		Section.LocalBox = Before + Entry.Bounds3D;
+		bAnyNew = true;
+	}
+	if (SignalHeads.Num() > Heads)
+	{
+		SignalHeads.RemoveAt(Heads, SignalHeads.Num() - Heads);
+	}
+	if (bAnyNew)
+	{
+		SignalGeometry = Section.Vertices;
+	}
+	if (!bOrderFree)
+	{
+		// Rare corners (NaN or negative zero): the bounds as the plain build grows
+		// them, corner by corner in order.
+		Section.Reset();
+		int32 Bounds[7];
+		for (int32 I = 0; I < Heads; ++I)
+		{
+			AddSignalHead(Section, Positions[I], FVector(Directions[I].X, Directions[I].Y, 0.0),
+				static_cast<uint8>(States[I]), Bounds);
 		}
 	}
 	if (Section.Vertices.Num() > 0)

@@ -146,6 +146,23 @@ private:
 	// changes, and refilling warm storage costs far less than fresh memory.
 	FCityPackedSection SignalSection;
 
+	// What BuildSignalMeshes built for each head last time: its foot point,
+	// facing and kind, where it starts in SignalGeometry, where its boxes start
+	// (relative; Bounds[6] is its vertex count) and its own bounds.
+	struct FSignalHeadCache
+	{
+		FVector Position = FVector(0.0, 0.0, 0.0);
+		FVector2D Direction = FVector2D(0.0, 0.0);
+		bool bLight = false;
+		bool bOrderFreeBounds = false;
+		int32 First = 0;
+		int32 Bounds[7] = {0, 0, 0, 0, 0, 0, 0};
+		FBox Bounds3D = FBox(ForceInit);
+	};
+	TArray<FSignalHeadCache> SignalHeads;
+	// The vertices of the last build in which some head was new.
+	TArray<FProcMeshRenderVertex> SignalGeometry;
+
 public:
 	TArray<uint8> CarTemplate;              // 40-byte records of the traffic car shape
 	TArray<TArray<uint8>> PersonTemplates;  // triangle records of person-model kinds, at most 9
