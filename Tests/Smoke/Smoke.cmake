@@ -43,3 +43,13 @@ if(XVFB_RUN)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
   set_tests_properties(Smoke.XvfbFrames PROPERTIES TIMEOUT 600)
 endif()
+
+# The program opens Mesa's GL driver, whose unfreed allocations a sanitizer
+# build would report as leaks at exit (see Tests/CMakeLists.txt).
+get_property(_smoke_tests DIRECTORY PROPERTY TESTS)
+foreach(_t ${_smoke_tests})
+  if(_t MATCHES "^Smoke\\.")
+    set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,detect_leaks=0")
+  endif()
+endforeach()
+
