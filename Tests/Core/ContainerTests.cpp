@@ -187,4 +187,93 @@ namespace
 		EXPECT_FALSE(Weak.Pin().IsValid());
 		EXPECT_DEATH(Empty.ToSharedRef(), "null");
 	}
+
+	// The object ends exactly when its last shared pointer goes, whichever kind of pointer
+	// that is; weak pointers may outlive it and then see it gone.
+	TEST(SharedPtr, ObjectEndsWithTheLastSharedPointer)
+	{
+		struct FCounted
+		{
+			int32* Ends;
+			explicit FCounted(int32* InEnds) : Ends(InEnds) {}
+			~FCounted() { ++*Ends; }
+		};
+		struct FDerivedCounted : FCounted
+		{
+			int32* DerivedEnds;
+			FDerivedCounted(int32* InEnds, int32* InDerivedEnds) : FCounted(InEnds), DerivedEnds(InDerivedEnds) {}
+			~FDerivedCounted() { ++*DerivedEnds; }
+		};
+		struct FCase
+		{
+			const char* Name;
+			bool bMakeShared;
+		};
+		for (const FCase& C : {FCase{"MakeShared", true}, FCase{"MakeShareable", false}})
+		{
+			int32 Ends = 0, DerivedEnds = 0;
+			TWeakPtr<FCounted> Weak;
+			{
+				// Owned through the base type (no virtual destructor): still ends as the derived type.
+				TSharedPtr<FCounted> A = C.bMakeShared ? TSharedPtr<FCounted>(MakeShared<FDerivedCounted>(&Ends, &DerivedEnds))
+													   : TSharedPtr<FCounted>(MakeShareable(new FDerivedCounted(&Ends, &DerivedEnds)));
+				Weak = A;
+				TSharedPtr<FCounted> B = A;
+				TSharedRef<FCounted> R = B.ToSharedRef();
+				EXPECT_EQ(A.GetSharedReferenceCount(), 3) << C.Name;
+				// Self-assignment (through an alias) keeps the count.
+				TSharedPtr<FCounted>& AliasA = A;
+				TSharedPtr<FCounted>& AliasB = B;
+				A = AliasA;
+				B = std::move(AliasB);
+				EXPECT_EQ(R.GetSharedReferenceCount(), 3) << C.Name;
+				TSharedPtr<FCounted> Moved = std::move(A);
+				EXPECT_FALSE(A.IsValid()) << C.Name;
+				A.Reset(); // on an empty pointer: nothing happens
+				Moved.Reset();
+				B = nullptr;
+				EXPECT_EQ(Ends, 0) << C.Name;
+				EXPECT_TRUE(Weak.IsValid()) << C.Name;
+			}
+			EXPECT_EQ(Ends, 1) << C.Name;
+			EXPECT_EQ(DerivedEnds, 1) << C.Name;
+			EXPECT_FALSE(Weak.IsValid()) << C.Name;
+			EXPECT_FALSE(Weak.Pin().IsValid()) << C.Name;
+			TWeakPtr<FCounted> CopyOfExpired = Weak;
+			Weak.Reset();
+			EXPECT_FALSE(CopyOfExpired.Pin().IsValid()) << C.Name;
+		}
+	}
+
+	TEST(SharedPtr, CastsAndSharedFromThisShareOneCount)
+	{
+		struct FNode : TSharedFromThis<FNode>
+		{
+			int32 V = 4;
+			virtual ~FNode() = default;
+		};
+		struct FLeaf : FNode
+		{
+			int32 W = 9;
+		};
+		TWeakPtr<FNode> Weak;
+		{
+			TSharedPtr<FNode> Node = MakeShared<FLeaf>();
+			Weak = Node;
+			const TSharedRef<FNode> Self = Node->AsShared();
+			EXPECT_EQ(Self.Get(), Node.Get());
+			EXPECT_EQ(Node.GetSharedReferenceCount(), 2);
+			const TSharedPtr<FLeaf> Leaf = StaticCastSharedPtr<FLeaf>(Node);
+			EXPECT_EQ(Leaf->W, 9);
+			const TSharedPtr<const FNode> ConstNode = Node;
+			const TSharedPtr<FNode> Mutable = ConstCastSharedPtr<FNode>(ConstNode);
+			EXPECT_EQ(Mutable.GetSharedReferenceCount(), 5);
+			Node.Reset();
+			EXPECT_EQ(Leaf->AsShared()->V, 4) << "the casts keep the object";
+			// A copy of the object is not owned by the original's pointers.
+			FLeaf Copy = *Leaf;
+			EXPECT_DEATH(Copy.AsShared(), "not owned");
+		}
+		EXPECT_FALSE(Weak.IsValid());
+	}
 }

@@ -213,3 +213,42 @@ namespace
 		EXPECT_EQ(Kept->AsArray()[2]->AsNumber(), 6.0);
 	}
 }
+
+namespace
+{
+	// Value storage is reused between documents: a value kept from one document must keep its
+	// contents while later documents are parsed and freed.
+	TEST(JsonParse, KeptValuesSurviveLaterDocuments)
+	{
+		// Enough values to fill several storage blocks of each kind.
+		const auto Document = [](int32 Seed)
+		{
+			FString Text = TEXT("{\"rows\": [");
+			for (int32 I = 0; I < 6000; ++I)
+			{
+				Text += FString::Printf(TEXT("%s[%d.5, %d, \"s%d\"]"), I ? TEXT(",") : TEXT(""), Seed + I, -I, I);
+			}
+			return Text + TEXT("]}");
+		};
+		TSharedPtr<FJsonValue> KeptRow;
+		TSharedPtr<FJsonValue> KeptNumber;
+		{
+			const TSharedPtr<FJsonObject> Root = Parse(Document(1000));
+			const TArray<TSharedPtr<FJsonValue>>& Rows = Root->GetArrayField(TEXT("rows"));
+			ASSERT_EQ(Rows.Num(), 6000);
+			KeptRow = Rows[4321];
+			KeptNumber = Rows[17]->AsArray()[0];
+		}
+		for (int32 Round = 0; Round < 3; ++Round)
+		{
+			const TSharedPtr<FJsonObject> Other = Parse(Document(50000 * (Round + 2)));
+			ASSERT_EQ(Other->GetArrayField(TEXT("rows")).Num(), 6000);
+			EXPECT_EQ(Other->GetArrayField(TEXT("rows"))[4321]->AsArray()[1]->AsNumber(), -4321.0);
+		}
+		ASSERT_EQ(KeptRow->AsArray().Num(), 3);
+		EXPECT_EQ(KeptRow->AsArray()[0]->AsNumber(), 5321.5);
+		EXPECT_EQ(KeptRow->AsArray()[1]->AsNumber(), -4321.0);
+		EXPECT_EQ(KeptRow->AsArray()[2]->AsString(), TEXT("s4321"));
+		EXPECT_EQ(KeptNumber->AsNumber(), 1017.5);
+	}
+}

@@ -10,6 +10,7 @@
 #include <new>
 #include <memory>
 #include <vector>
+#include <array>
 
 // RapidJSON 1.1's internal stack starts as a null pointer and its first growth check adds
 // an offset to it. That is harmless on every compiler we use, but clang's pointer-overflow
@@ -238,27 +239,27 @@ bool FJsonObject::TryGetStringArrayField(const FString& FieldName, TArray<FStrin
 
 void FJsonObject::SetNumberField(const FString& FieldName, double Value)
 {
-	Values.Add(FieldName, TSharedPtr<FJsonValue>(std::make_shared<FJsonValueNumber>(Value)));
+	Values.Add(FieldName, TSharedPtr<FJsonValue>(MakeShared<FJsonValueNumber>(Value)));
 }
 
 void FJsonObject::SetStringField(const FString& FieldName, const FString& Value)
 {
-	Values.Add(FieldName, TSharedPtr<FJsonValue>(std::make_shared<FJsonValueString>(Value)));
+	Values.Add(FieldName, TSharedPtr<FJsonValue>(MakeShared<FJsonValueString>(Value)));
 }
 
 void FJsonObject::SetBoolField(const FString& FieldName, bool Value)
 {
-	Values.Add(FieldName, TSharedPtr<FJsonValue>(std::make_shared<FJsonValueBoolean>(Value)));
+	Values.Add(FieldName, TSharedPtr<FJsonValue>(MakeShared<FJsonValueBoolean>(Value)));
 }
 
 void FJsonObject::SetArrayField(const FString& FieldName, const TArray<TSharedPtr<FJsonValue>>& Value)
 {
-	Values.Add(FieldName, TSharedPtr<FJsonValue>(std::make_shared<FJsonValueArray>(Value)));
+	Values.Add(FieldName, TSharedPtr<FJsonValue>(MakeShared<FJsonValueArray>(Value)));
 }
 
 void FJsonObject::SetObjectField(const FString& FieldName, const TSharedPtr<FJsonObject>& Value)
 {
-	Values.Add(FieldName, TSharedPtr<FJsonValue>(std::make_shared<FJsonValueObject>(Value)));
+	Values.Add(FieldName, TSharedPtr<FJsonValue>(MakeShared<FJsonValueObject>(Value)));
 }
 
 // ---------------------------------------------------------------------------
@@ -277,43 +278,108 @@ namespace
 		return FString(std::u16string(Text, Length));
 	}
 
-	// Values are placed side by side in shared slabs instead of one heap block each; every
-	// value's pointer shares its slab's count, so a slab lives as long as any of its values.
+	// Values are placed side by side in shared slabs instead of one heap block each; a slab is
+	// the reference controller of all its values, so it lives as long as any of them.
 	// A slab holds values of one nesting height only (leaves 0, a container one more than its
 	// highest element), so a slab only ever refers to slabs of lower heights: no cycles.
-	template <std::size_t SlotSize, std::size_t SlotCount>
-	class TValueSlab
+	//
+	// Every slab is one fixed-size block, and blocks of freed slabs are kept for the next
+	// document (up to MaxKeptBlocks per thread). A large tree is tens of megabytes: handing
+	// its blocks back to the system and faulting fresh zeroed pages in for the next document
+	// cost more than building the tree. The blocks are kept per thread, so a tree must be
+	// freed on the thread that built it (as every shared pointer must; see SharedPtr.h).
+	constexpr std::size_t SlabBlockBytes = 64 * 1024;
+	constexpr std::size_t MaxKeptBlocks = 512; // 32 MB
+
+	struct FSlabBlockCache
+	{
+		std::vector<void*> Blocks;
+		~FSlabBlockCache();
+	};
+	thread_local FSlabBlockCache SlabBlocks;
+	// Set once the thread's cache is gone (trees freed later, at exit, free their blocks).
+	thread_local bool bSlabBlocksGone = false;
+
+	FSlabBlockCache::~FSlabBlockCache()
+	{
+		for (void* Block : Blocks) { ::operator delete(Block); }
+		Blocks.clear();
+		bSlabBlocksGone = true;
+	}
+
+	void* TakeSlabBlock()
+	{
+		if (!bSlabBlocksGone && !SlabBlocks.Blocks.empty())
+		{
+			void* Block = SlabBlocks.Blocks.back();
+			SlabBlocks.Blocks.pop_back();
+			return Block;
+		}
+		return ::operator new(SlabBlockBytes);
+	}
+
+	void GiveSlabBlock(void* Block)
+	{
+		if (!bSlabBlocksGone && SlabBlocks.Blocks.size() < MaxKeptBlocks)
+		{
+			SlabBlocks.Blocks.push_back(Block);
+			return;
+		}
+		::operator delete(Block);
+	}
+
+	class FValueSlab final : public SharedPointerInternals::FReferenceController
 	{
 	public:
-		TValueSlab() {} // user-provided: the storage is not zeroed first
-		TValueSlab(const TValueSlab&) = delete;
-		TValueSlab& operator=(const TValueSlab&) = delete;
-		~TValueSlab()
-		{
-			for (std::size_t I = 0; I < Used; ++I)
-			{
-				std::launder(reinterpret_cast<FJsonValue*>(Storage + I * SlotSize))->~FJsonValue();
-			}
-		}
+		static FValueSlab* Create(std::size_t SlotSize) { return new (TakeSlabBlock()) FValueSlab(SlotSize); }
 
-		bool IsFull() const { return Used == SlotCount; }
-		template <typename T, typename... ArgTypes>
-		T* Emplace(ArgTypes&&... Args)
-		{
-			static_assert(sizeof(T) <= SlotSize && alignof(T) <= alignof(std::max_align_t));
-			T* Value = new (Storage + Used * SlotSize) T(std::forward<ArgTypes>(Args)...);
-			++Used;
-			return Value;
-		}
+		// Room for one more value, or null when full. The value counts once it is built
+		// (Commit), so a constructor that throws leaves nothing to destroy.
+		void* Slot() const { return Next + SlotSize <= End ? Next : nullptr; }
+		void Commit() { Next += SlotSize; }
 
 	private:
-		alignas(std::max_align_t) unsigned char Storage[SlotSize * SlotCount];
-		std::size_t Used = 0;
+		static constexpr std::size_t HeaderBytes = 64;
+
+		explicit FValueSlab(std::size_t InSlotSize)
+			: Next(reinterpret_cast<unsigned char*>(this) + HeaderBytes)
+			, End(reinterpret_cast<unsigned char*>(this) + SlabBlockBytes)
+			, SlotSize(InSlotSize)
+		{
+			static_assert(sizeof(FValueSlab) <= HeaderBytes);
+		}
+		~FValueSlab() override = default;
+
+		void DestroyObject() override
+		{
+			for (unsigned char* P = reinterpret_cast<unsigned char*>(this) + HeaderBytes; P < Next; P += SlotSize)
+			{
+				std::launder(reinterpret_cast<FJsonValue*>(P))->~FJsonValue();
+			}
+		}
+		void DestroySelf() override
+		{
+			this->~FValueSlab();
+			GiveSlabBlock(this);
+		}
+
+		unsigned char* Next;
+		unsigned char* End;
+		std::size_t SlotSize;
 	};
 
 	constexpr std::size_t RoundUp8(std::size_t N) { return (N + 7) & ~std::size_t(7); }
-	using FSmallSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueNumber), sizeof(FJsonValueBoolean)), sizeof(FJsonValueNull))), 512>;
-	using FLargeSlab = TValueSlab<RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueString), sizeof(FJsonValueArray)), sizeof(FJsonValueObject))), 256>;
+	// Slot sizes: numbers, booleans and nulls; arrays; strings and objects.
+	enum ESlotClass : std::size_t { SlotSmall, SlotArray, SlotLarge, SlotClassCount };
+	constexpr std::size_t SlotSizes[SlotClassCount] = {
+		RoundUp8(FMath::Max(FMath::Max(sizeof(FJsonValueNumber), sizeof(FJsonValueBoolean)), sizeof(FJsonValueNull))),
+		RoundUp8(sizeof(FJsonValueArray)),
+		RoundUp8(FMath::Max(sizeof(FJsonValueString), sizeof(FJsonValueObject))),
+	};
+	static_assert(alignof(FJsonValueNumber) <= 8 && alignof(FJsonValueString) <= 8 && alignof(FJsonValueArray) <= 8);
+	template <typename T> constexpr ESlotClass SlotClassOf =
+		std::is_same_v<T, FJsonValueArray> ? SlotArray
+		: (std::is_same_v<T, FJsonValueString> || std::is_same_v<T, FJsonValueObject>) ? SlotLarge : SlotSmall;
 
 	// 1: digit, sign or point; 2: exponent mark; 0: anything else.
 	constexpr unsigned char NumberCharClass(char32_t C)
@@ -377,6 +443,11 @@ namespace
 		return R.ec == std::errc() ? Exact : Fast;
 	}
 
+	// The elements of open arrays, kept per thread between documents so a long array does not
+	// grow a fresh buffer each time.
+	constexpr std::size_t MaxKeptScratch = 512 * 1024;
+	thread_local std::vector<TSharedPtr<FJsonValue>> KeptScratch;
+
 	template <typename Ch>
 	class TTreeBuilder
 	{
@@ -387,22 +458,38 @@ namespace
 		const Ch* TextBegin = nullptr;
 		const Ch* const* ReadPosition = nullptr;
 
-		bool Null() { return AttachSmall<FJsonValueNull>(); }
-		bool Bool(bool B) { return AttachSmall<FJsonValueBoolean>(B); }
-		bool Int(int I) { return AttachSmall<FJsonValueNumber>(static_cast<double>(I)); }
-		bool Uint(unsigned U) { return AttachSmall<FJsonValueNumber>(static_cast<double>(U)); }
-		bool Int64(int64_t I) { return AttachSmall<FJsonValueNumber>(static_cast<double>(I)); }
-		bool Uint64(uint64_t U) { return AttachSmall<FJsonValueNumber>(static_cast<double>(U)); }
-		bool Double(double D) { return AttachSmall<FJsonValueNumber>(ExactNumber(TextBegin, *ReadPosition, D)); }
+		TTreeBuilder() : Scratch(std::move(KeptScratch)) { Scratch.clear(); }
+		TTreeBuilder(const TTreeBuilder&) = delete;
+		TTreeBuilder& operator=(const TTreeBuilder&) = delete;
+		~TTreeBuilder()
+		{
+			for (FSlabRow& Row : Slabs)
+			{
+				for (FValueSlab* Slab : Row)
+				{
+					if (Slab) { Slab->ReleaseShared(); }
+				}
+			}
+			Scratch.clear();
+			if (Scratch.capacity() <= MaxKeptScratch) { KeptScratch = std::move(Scratch); }
+		}
+
+		bool Null() { return Attach<FJsonValueNull>(0); }
+		bool Bool(bool B) { return Attach<FJsonValueBoolean>(0, B); }
+		bool Int(int I) { return Attach<FJsonValueNumber>(0, static_cast<double>(I)); }
+		bool Uint(unsigned U) { return Attach<FJsonValueNumber>(0, static_cast<double>(U)); }
+		bool Int64(int64_t I) { return Attach<FJsonValueNumber>(0, static_cast<double>(I)); }
+		bool Uint64(uint64_t U) { return Attach<FJsonValueNumber>(0, static_cast<double>(U)); }
+		bool Double(double D) { return Attach<FJsonValueNumber>(0, ExactNumber(TextBegin, *ReadPosition, D)); }
 		bool RawNumber(const Ch*, rapidjson::SizeType, bool) { return false; }
 		bool String(const Ch* Text, rapidjson::SizeType Length, bool)
 		{
-			return AttachLarge<FJsonValueString>(0, MakeString<Ch>(Text, Length));
+			return Attach<FJsonValueString>(0, MakeString<Ch>(Text, Length));
 		}
 		bool StartObject()
 		{
 			if (!Push()) { return false; }
-			Stack.back().Object = std::make_shared<FJsonObject>();
+			Stack.back().Object = MakeShared<FJsonObject>();
 			return true;
 		}
 		bool Key(const Ch* Text, rapidjson::SizeType Length, bool)
@@ -412,10 +499,10 @@ namespace
 		}
 		bool EndObject(rapidjson::SizeType)
 		{
-			std::shared_ptr<FJsonObject> Object = std::move(Stack.back().Object);
+			TSharedPtr<FJsonObject> Object = std::move(Stack.back().Object);
 			const std::size_t Height = Stack.back().Height;
 			Stack.pop_back();
-			return AttachLarge<FJsonValueObject>(Height, TSharedPtr<FJsonObject>(std::move(Object)));
+			return Attach<FJsonValueObject>(Height, std::move(Object));
 		}
 		bool StartArray() { return Push(); }
 		bool EndArray(rapidjson::SizeType)
@@ -429,21 +516,21 @@ namespace
 			Elements.Reserve(static_cast<int32>(Scratch.size() - First));
 			for (std::size_t I = First; I < Scratch.size(); ++I) { Elements.Add(std::move(Scratch[I])); }
 			Scratch.resize(First);
-			return AttachLarge<FJsonValueArray>(Height, std::move(Elements));
+			return Attach<FJsonValueArray>(Height, std::move(Elements));
 		}
 
 	private:
 		struct FFrame
 		{
-			std::shared_ptr<FJsonObject> Object; // null for an array
+			TSharedPtr<FJsonObject> Object; // null for an array
 			std::size_t ScratchStart = 0;
 			std::size_t Height = 1; // one more than the highest element so far
 			FString PendingKey;
 		};
+		using FSlabRow = std::array<FValueSlab*, SlotClassCount>;
 		std::vector<FFrame> Stack;
 		std::vector<TSharedPtr<FJsonValue>> Scratch;
-		std::shared_ptr<FSmallSlab> SmallSlab;
-		std::vector<std::shared_ptr<FLargeSlab>> LargeSlabs; // by height
+		std::vector<FSlabRow> Slabs; // by height; the builder holds one reference to each
 
 		bool Push()
 		{
@@ -458,38 +545,39 @@ namespace
 		}
 
 		template <typename T, typename... ArgTypes>
-		bool AttachSmall(ArgTypes&&... Args)
+		bool Attach(std::size_t Height, ArgTypes&&... Args)
 		{
-			if (!SmallSlab || SmallSlab->IsFull()) { SmallSlab = std::make_shared<FSmallSlab>(); }
-			T* Value = SmallSlab->template Emplace<T>(std::forward<ArgTypes>(Args)...);
-			return Attach(TSharedPtr<FJsonValue>(std::shared_ptr<FJsonValue>(SmallSlab, Value)), 0);
-		}
+			constexpr ESlotClass Class = SlotClassOf<T>;
+			static_assert(sizeof(T) <= SlotSizes[Class]);
+			if (Slabs.size() <= Height) { Slabs.resize(Height + 1, FSlabRow{}); }
+			FValueSlab*& Slab = Slabs[Height][Class];
+			void* Slot = Slab ? Slab->Slot() : nullptr;
+			if (!Slot)
+			{
+				FValueSlab* Fresh = FValueSlab::Create(SlotSizes[Class]);
+				if (Slab) { Slab->ReleaseShared(); }
+				Slab = Fresh;
+				Slot = Slab->Slot();
+			}
+			T* Value = new (Slot) T(std::forward<ArgTypes>(Args)...);
+			Slab->Commit();
+			TSharedPtr<FJsonValue> Pointer(SharedPointerInternals::FAddReference{}, Value, Slab);
 
-		template <typename T, typename... ArgTypes>
-		bool AttachLarge(std::size_t Height, ArgTypes&&... Args)
-		{
-			if (LargeSlabs.size() <= Height) { LargeSlabs.resize(Height + 1); }
-			std::shared_ptr<FLargeSlab>& Slab = LargeSlabs[Height];
-			if (!Slab || Slab->IsFull()) { Slab = std::make_shared<FLargeSlab>(); }
-			T* Value = Slab->template Emplace<T>(std::forward<ArgTypes>(Args)...);
-			return Attach(TSharedPtr<FJsonValue>(std::shared_ptr<FJsonValue>(Slab, Value)), Height);
-		}
-
-		bool Attach(TSharedPtr<FJsonValue>&& V, std::size_t Height)
-		{
-			if (!Stack.empty() && Stack.back().Height < Height + 1) { Stack.back().Height = Height + 1; }
 			if (Stack.empty())
 			{
-				Root = std::move(V);
+				Root = std::move(Pointer);
+				return true;
 			}
-			else if (Stack.back().Object)
+			FFrame& Top = Stack.back();
+			if (Top.Height < Height + 1) { Top.Height = Height + 1; }
+			if (Top.Object)
 			{
 				// A repeated key (in any case) replaces the earlier value.
-				Stack.back().Object->Values.Add(Stack.back().PendingKey, std::move(V));
+				Top.Object->Values.Add(Top.PendingKey, std::move(Pointer));
 			}
 			else
 			{
-				Scratch.push_back(std::move(V));
+				Scratch.push_back(std::move(Pointer));
 			}
 			return true;
 		}
