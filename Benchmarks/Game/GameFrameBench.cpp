@@ -9,6 +9,14 @@
 //   FlightToMill       the 1.8 s timed flight from the overview to the mill's
 //                      first sub-view
 //
+// OverviewFrame also splits the last frame's triangles by what draws them:
+// tiles_k (procedural meshes: tiles, landmarks, signals, lamps), details_k
+// (the instanced city details), cars_k and people_k (the traffic kinds), each
+// as drawn by the main pass after culling (triangles is their sum); the
+// *_listed_k counters are what the visible instanced components hold before
+// any culling, listed_k the same for every component (the renderer's own
+// count), and shadow_k what the shadow passes drew.
+//
 // Each frame is timed on its own; the counters give the median and the 95th
 // percentile in milliseconds (the sample at n / 2 and n * 95 / 100 of the
 // sorted frames).
@@ -23,7 +31,11 @@
 #include "Engine/Framework/World.h"
 #include "Engine/Launch/SdlHost.h"
 #include "Engine/Render/GLRenderer.h"
+#include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
+#include "Engine/Framework/Components/ProceduralMeshComponent.h"
+#include "Engine/Framework/Components/StaticMesh.h"
 #include "Velmora/CityCamera.h"
+#include "Velmora/CityModel.h"
 #include "Velmora/DemoCity.h"
 
 #include <SDL.h>
@@ -150,6 +162,53 @@ namespace
 		return *GShared;
 	}
 
+	// The last frame's main-pass triangles by what draws them, in thousands.
+	void ReportTriangleSplit(benchmark::State& State, FProgram& Program)
+	{
+		ACityCamera* Camera = Program.Camera();
+		const ACityModel* City = Camera ? Camera->City : nullptr;
+		if (!City)
+		{
+			return;
+		}
+		auto Holds = [](const TArray<UInstancedStaticMeshComponent*>& List, const UPrimitiveComponent* P) {
+			return List.Contains(const_cast<UInstancedStaticMeshComponent*>(static_cast<const UInstancedStaticMeshComponent*>(P)));
+		};
+		double Tiles = 0, Details = 0, Cars = 0, People = 0;
+		double DetailsListed = 0, CarsListed = 0, PeopleListed = 0;
+		for (const UPrimitiveComponent* P : Program.Loop->GetWorld()->GetRegisteredPrimitives())
+		{
+			if (!P || !P->ShouldRender())
+			{
+				continue;
+			}
+			const double Drawn = double(Program.Renderer->GetLastDrawnTriangles(P));
+			if (Cast<UProceduralMeshComponent>(P))
+			{
+				Tiles += Drawn;
+			}
+			else if (const UInstancedStaticMeshComponent* Ism = Cast<UInstancedStaticMeshComponent>(P))
+			{
+				const bool bCar = Holds(City->GetCarKinds(), P), bPerson = !bCar && Holds(City->GetPersonKinds(), P);
+				(bCar ? Cars : bPerson ? People : Details) += Drawn;
+				const UStaticMesh* Mesh = Ism->GetStaticMesh();
+				const FStaticMeshRenderData* Data = Mesh ? Mesh->GetRenderData() : nullptr;
+				const double Listed = Data ? double(Data->GetNumTriangles()) * Ism->GetInstanceCount() : 0.0;
+				(bCar ? CarsListed : bPerson ? PeopleListed : DetailsListed) += Listed;
+			}
+		}
+		const FSceneStats& Scene = Program.Renderer->GetSceneStats();
+		State.counters["tiles_k"] = Tiles / 1000.0;
+		State.counters["details_k"] = Details / 1000.0;
+		State.counters["cars_k"] = Cars / 1000.0;
+		State.counters["people_k"] = People / 1000.0;
+		State.counters["details_listed_k"] = DetailsListed / 1000.0;
+		State.counters["cars_listed_k"] = CarsListed / 1000.0;
+		State.counters["people_listed_k"] = PeopleListed / 1000.0;
+		State.counters["listed_k"] = double(Program.Renderer->GetLastFrameStats().NumTriangles) / 1000.0;
+		State.counters["shadow_k"] = double(Scene.ShadowTriangles) / 1000.0;
+	}
+
 	// Back at the overview, the flight over and the easing settled.
 	void SettleAtOverview(FProgram& Program)
 	{
@@ -209,8 +268,9 @@ static void OverviewFrame(benchmark::State& State)
 	}
 	ReportFrames(State, Frames);
 	const FRenderStats Stats = Program.Renderer->GetLastFrameStats();
-	State.counters["triangles"] = static_cast<double>(Stats.NumTriangles);
+	State.counters["triangles"] = static_cast<double>(Program.Renderer->GetSceneStats().Triangles);
 	State.counters["instances"] = static_cast<double>(Stats.NumInstances);
+	ReportTriangleSplit(State, Program);
 }
 BENCHMARK(OverviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 

@@ -364,6 +364,22 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 	Device.DrawScene();
 }
 
+int64 FGLRenderer::GetLastDrawnTriangles(const UPrimitiveComponent* Component) const
+{
+	const auto It = Cache.find(Component);
+	if (It == Cache.end())
+	{
+		return 0;
+	}
+	const FGLScenePass& Scene = Device.GetScene();
+	int64 Triangles = Scene.GetDrawnSetTriangles(It->second.InstanceSet);
+	for (const FSectionCache& S : It->second.Sections)
+	{
+		Triangles += Scene.GetDrawnMeshTriangles(S.Mesh);
+	}
+	return Triangles;
+}
+
 void FGLRenderer::RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int32 SizeY)
 {
 	(void)SizeX;

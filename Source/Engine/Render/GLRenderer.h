@@ -39,6 +39,9 @@ public:
 
 	// The last frame's scene pass counts (draw calls, culling, shadows).
 	const FSceneStats& GetSceneStats() const { return Device.GetScene().GetStats(); }
+	// Triangles the last frame's main pass drew for one component, after
+	// culling (0 for one it did not draw).
+	int64 GetLastDrawnTriangles(const UPrimitiveComponent* Component) const;
 	// The finished frame as RGBA rows, top to bottom (tests).
 	bool ReadFrame(std::vector<uint8_t>& OutRgba, int32& OutWidth, int32& OutHeight);
 

@@ -255,6 +255,38 @@ void main()
 		return { A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X };
 	}
 	float Dot(const FVec3f& A, const FVec3f& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+
+	// The largest axis scale of rotation times scale: the longest column.
+	float MaxAxisScale(const float (*Rows)[4])
+	{
+		float Best = 0.f;
+		for (int c = 0; c < 3; ++c)
+		{
+			Best = std::max(Best, Rows[0][c] * Rows[0][c] + Rows[1][c] * Rows[1][c] + Rows[2][c] * Rows[2][c]);
+		}
+		return std::sqrt(Best);
+	}
+	float MaxAxisScale(const double (*Rows)[4])
+	{
+		double Best = 0.0;
+		for (int c = 0; c < 3; ++c)
+		{
+			Best = std::max(Best, Rows[0][c] * Rows[0][c] + Rows[1][c] * Rows[1][c] + Rows[2][c] * Rows[2][c]);
+		}
+		return float(std::sqrt(Best));
+	}
+
+	// The nearest view depth of an eye-relative box.
+	float NearestDepth(const FVec3f& Forward, const float Min[3], const float Max[3])
+	{
+		const float F[3] = { Forward.X, Forward.Y, Forward.Z };
+		float D = 0.f;
+		for (int k = 0; k < 3; ++k)
+		{
+			D += F[k] * (Min[k] + Max[k]) * 0.5f - std::fabs(F[k]) * (Max[k] - Min[k]) * 0.5f;
+		}
+		return D;
+	}
 }
 
 FGLScenePass::~FGLScenePass()
@@ -518,6 +550,13 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 			M.Max[k] = std::max(M.Max[k], Vertices[v].Position[k]);
 		}
 	}
+	float Half2 = 0.f;
+	for (int k = 0; k < 3; ++k)
+	{
+		M.Centre[k] = (M.Min[k] + M.Max[k]) * 0.5f;
+		Half2 += (M.Max[k] - M.Min[k]) * (M.Max[k] - M.Min[k]) * 0.25f;
+	}
+	M.Radius = std::sqrt(Half2);
 	glBindVertexArray(0);
 	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
 	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(VertexCount) * sizeof(FSceneVertex)), Vertices, GL_STATIC_DRAW);
@@ -559,6 +598,24 @@ uint32_t FGLScenePass::GetMeshTriangles(int32_t Id) const
 		return 0;
 	}
 	return Meshes[size_t(Id)].IndexCount / 3;
+}
+
+int64_t FGLScenePass::GetDrawnMeshTriangles(int32_t Id) const
+{
+	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed || Meshes[size_t(Id)].DrawnFrame != FrameIndex)
+	{
+		return 0;
+	}
+	return Meshes[size_t(Id)].DrawnTriangles;
+}
+
+int64_t FGLScenePass::GetDrawnSetTriangles(int32_t Id) const
+{
+	if (Id < 0 || Id >= int32_t(Sets.size()) || !Sets[size_t(Id)].bUsed || Sets[size_t(Id)].DrawnFrame != FrameIndex)
+	{
+		return 0;
+	}
+	return Sets[size_t(Id)].DrawnTriangles;
 }
 
 int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
@@ -603,16 +660,16 @@ int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
 		glEnableVertexAttribArray(a);
 		glVertexAttribDivisor(a, 1);
 	}
-	BindInstanceAttributes(S, 0);
+	BindInstanceAttributes(S.Vbo, 0);
 	glBindVertexArray(0);
 	return Id;
 }
 
-void FGLScenePass::BindInstanceAttributes(const FInstanceSet& S, uint32_t FirstInstance)
+void FGLScenePass::BindInstanceAttributes(GLuint Buffer, uint32_t FirstInstance)
 {
 	// Expects the set's VAO bound. Offsetting the pointers starts the draw at
 	// an instance without base-instance draws, which GL 3.3 lacks.
-	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
+	glBindBuffer(GL_ARRAY_BUFFER, Buffer);
 	const size_t Base = size_t(FirstInstance) * sizeof(FInstanceTransform);
 	for (GLuint a = 0; a < 3; ++a)
 	{
@@ -633,10 +690,12 @@ void FGLScenePass::RecomputeClusters(FInstanceSet& S, const FInstanceTransform* 
 			C.Min[k] = 3.0e38f;
 			C.Max[k] = -3.0e38f;
 		}
+		C.MaxScale = 0.f;
 		for (uint32_t i = Begin; i < End; ++i)
 		{
 			float Mn[3], Mx[3];
 			TransformBox(All[i].Rows, M.Min, M.Max, Mn, Mx);
+			C.MaxScale = std::max(C.MaxScale, MaxAxisScale(All[i].Rows));
 			for (int k = 0; k < 3; ++k)
 			{
 				C.Min[k] = std::min(C.Min[k], Mn[k]);
@@ -664,6 +723,27 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 		glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), Transforms);
 	}
 	S.Count = Count;
+	if (Count <= SmallSetInstances)
+	{
+		S.Local.assign(Transforms, Transforms + Count);
+		if (Count > S.CompactCapacity)
+		{
+			for (GLuint& Buffer : S.CompactVbo)
+			{
+				if (!Buffer)
+				{
+					glGenBuffers(1, &Buffer);
+				}
+				glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+				glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), nullptr, GL_STREAM_DRAW);
+			}
+			S.CompactCapacity = Count;
+		}
+	}
+	else
+	{
+		S.Local.clear();
+	}
 	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
 	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
 	++S.Revision;
@@ -690,6 +770,10 @@ void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, ui
 	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
 	glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(First) * sizeof(FInstanceTransform)),
 		GLsizeiptr(size_t(Count) * sizeof(FInstanceTransform)), All + First);
+	if (S.Local.size() == S.Count && S.Count > 0)
+	{
+		std::copy(All + First, All + First + Count, S.Local.begin() + First);
+	}
 	RecomputeClusters(S, All, First / ClusterSize, (First + Count + ClusterSize - 1) / ClusterSize);
 	++S.Revision;
 	S.ChangeFrame = FrameIndex;
@@ -704,6 +788,13 @@ void FGLScenePass::DestroyInstanceSet(int32_t Id)
 	FInstanceSet& S = Sets[size_t(Id)];
 	glDeleteVertexArrays(1, &S.Vao);
 	glDeleteBuffers(1, &S.Vbo);
+	for (GLuint Buffer : S.CompactVbo)
+	{
+		if (Buffer)
+		{
+			glDeleteBuffers(1, &Buffer);
+		}
+	}
 	S = FInstanceSet();
 }
 
@@ -992,8 +1083,79 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	return !bReuse;
 }
 
+bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh& M, bool bShadowPass,
+	const FFrustum& Frustum, const FFootprint& Foot)
+{
+	// Each instance's bounding sphere, from the mesh's, in eye-relative world
+	// coordinates: outside the pass, shrunk out of sight (traffic parks its
+	// unused instances that way) or below half a pixel, it is left out.
+	const float ModelScale = MaxAxisScale(I.Model.Rows);
+	CompactScratch.clear();
+	for (const FInstanceTransform& T : S.Local)
+	{
+		const float Scale = MaxAxisScale(T.Rows) * ModelScale;
+		if (!(Scale >= MinInstanceScale))
+		{
+			continue;
+		}
+		double Local[3];
+		for (int r = 0; r < 3; ++r)
+		{
+			Local[r] = double(T.Rows[r][0]) * M.Centre[0] + double(T.Rows[r][1]) * M.Centre[1] +
+				double(T.Rows[r][2]) * M.Centre[2] + double(T.Rows[r][3]);
+		}
+		float Mn[3], Mx[3];
+		const float Radius = M.Radius * Scale;
+		for (int r = 0; r < 3; ++r)
+		{
+			const double W = I.Model.Rows[r][0] * Local[0] + I.Model.Rows[r][1] * Local[1] + I.Model.Rows[r][2] * Local[2] +
+				I.Model.Rows[r][3] - View.Eye[r];
+			Mn[r] = float(W) - Radius;
+			Mx[r] = float(W) + Radius;
+		}
+		if (!Frustum.IntersectsBox(Mn, Mx) || Foot.Project(Radius, NearestDepth(Foot.Forward, Mn, Mx)) < MinProjectedRadius)
+		{
+			continue;
+		}
+		CompactScratch.push_back(T);
+	}
+	const uint32_t Visible = uint32_t(CompactScratch.size());
+	if (Visible == S.Count)
+	{
+		return false;
+	}
+	if (!bShadowPass)
+	{
+		Stats.InstancesCulled += int32_t(S.Count - Visible);
+	}
+	if (Visible == 0)
+	{
+		return true;
+	}
+	const GLuint Buffer = S.CompactVbo[bShadowPass ? 0 : 1];
+	glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+	glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Visible) * sizeof(FInstanceTransform)), CompactScratch.data());
+	glBindVertexArray(S.Vao);
+	BindInstanceAttributes(Buffer, 0);
+	glDrawElementsInstanced(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(Visible));
+	BindInstanceAttributes(S.Vbo, 0);
+	++Stats.DrawCalls;
+	const int64_t Tris = int64_t(M.IndexCount / 3) * Visible;
+	if (bShadowPass)
+	{
+		Stats.ShadowTriangles += Tris;
+	}
+	else
+	{
+		Stats.Triangles += Tris;
+		Stats.InstancedTriangles += Tris;
+		S.DrawnTriangles += Tris;
+	}
+	return true;
+}
+
 void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj,
-	int32_t Program, int32_t Dynamic)
+	int32_t Program, const FFootprint& Foot, int32_t Dynamic)
 {
 	const int V = bInstancedItems ? 1 : 0;
 	const GLint SceneMvpLoc = SceneLoc[Program].Mvp, NormalLoc = SceneLoc[Program].NormalMat,
@@ -1014,7 +1176,7 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			}
 			continue;
 		}
-		const FMesh& M = Meshes[size_t(I.Mesh)];
+		FMesh& M = Meshes[size_t(I.Mesh)];
 		ComputeModelMatrices(I.Model, Model, Normal);
 		if (bShadowPass)
 		{
@@ -1040,13 +1202,36 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			glBindVertexArray(M.Vao);
 			glDrawElements(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr);
 			++Stats.DrawCalls;
-			(bShadowPass ? Stats.ShadowTriangles : Stats.Triangles) += Tris;
+			if (bShadowPass)
+			{
+				Stats.ShadowTriangles += Tris;
+			}
+			else
+			{
+				Stats.Triangles += Tris;
+				if (M.DrawnFrame != FrameIndex)
+				{
+					M.DrawnFrame = FrameIndex;
+					M.DrawnTriangles = 0;
+				}
+				M.DrawnTriangles += Tris;
+			}
+			continue;
+		}
+		FInstanceSet& S = Sets[size_t(I.Set)];
+		if (!bShadowPass && S.DrawnFrame != FrameIndex)
+		{
+			S.DrawnFrame = FrameIndex;
+			S.DrawnTriangles = 0;
+		}
+		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, Frustum, Foot))
+		{
 			continue;
 		}
 		// Instanced: cull by cluster, draw each run of visible clusters.
-		const FInstanceSet& S = Sets[size_t(I.Set)];
 		glBindVertexArray(S.Vao);
 		const bool bIdentity = I.Model.IsIdentity();
+		const float RadiusScale = M.Radius * MaxAxisScale(I.Model.Rows);
 		uint32_t RunStart = 0, RunCount = 0;
 		bool bRebound = false;
 		auto Flush = [&]() {
@@ -1054,11 +1239,21 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			{
 				return;
 			}
-			BindInstanceAttributes(S, RunStart);
+			BindInstanceAttributes(S.Vbo, RunStart);
 			bRebound = RunStart != 0;
 			glDrawElementsInstanced(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(RunCount));
 			++Stats.DrawCalls;
-			(bShadowPass ? Stats.ShadowTriangles : Stats.Triangles) += int64_t(Tris) * RunCount;
+			const int64_t RunTris = int64_t(Tris) * RunCount;
+			if (bShadowPass)
+			{
+				Stats.ShadowTriangles += RunTris;
+			}
+			else
+			{
+				Stats.Triangles += RunTris;
+				Stats.InstancedTriangles += RunTris;
+				S.DrawnTriangles += RunTris;
+			}
 			RunCount = 0;
 		};
 		const uint32_t NumClusters = uint32_t(S.Clusters.size());
@@ -1079,7 +1274,11 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 				TransformBoxD(I.Model.Rows, View.Eye, C.Min, C.Max, Mn, Mx);
 			}
 			const uint32_t Begin = c * ClusterSize, End = std::min(S.Count, Begin + ClusterSize);
-			if (Frustum.IntersectsBox(Mn, Mx))
+			// A cluster whose largest instance, at the cluster's nearest point,
+			// stays below half a pixel draws nothing worth its triangles.
+			const bool bSeen = Frustum.IntersectsBox(Mn, Mx) &&
+				Foot.Project(C.MaxScale * RadiusScale, NearestDepth(Foot.Forward, Mn, Mx)) >= MinProjectedRadius;
+			if (bSeen)
 			{
 				if (RunCount == 0)
 				{
@@ -1099,7 +1298,7 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		Flush();
 		if (bRebound)
 		{
-			BindInstanceAttributes(S, 0);
+			BindInstanceAttributes(S.Vbo, 0);
 		}
 	}
 	glBindVertexArray(0);
@@ -1115,6 +1314,13 @@ void FGLScenePass::Render()
 	const FMat4f Proj = MakeProjection(View, DepthMode);
 	const FMat4f ViewProj = FMat4f::Multiply(Proj, Rot);
 	const FFrustum Frustum = FFrustum::FromMatrix(ViewProj, DepthMode);
+	FFootprint ViewFoot;
+	ViewFoot.bPerspective = !View.bOrthographic;
+	ViewFoot.Forward = View.Forward;
+	ViewFoot.Near = View.NearPlane > 0.f ? View.NearPlane : 1.f;
+	ViewFoot.Scale = View.bOrthographic
+		? float(W) / std::max(View.OrthoWidth, 1e-3f)
+		: float(W) * 0.5f / float(std::max(std::tan(double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979 / 180.0), 1e-6));
 
 	const FVec3f SunDir = Normalized(Lighting.SunDirection);
 	const FVec3f ToSun{ -SunDir.X, -SunDir.Y, -SunDir.Z };
@@ -1148,6 +1354,8 @@ void FGLScenePass::Render()
 		FMat4f ClipM;
 		std::memcpy(ClipM.M, ShadowClip, sizeof(ShadowClip));
 		const FFrustum LightFrustum = FFrustum::FromMatrix(ClipM, DepthMode);
+		FFootprint LightFoot;
+		LightFoot.Scale = TexelWorld > 0.f ? 1.f / TexelWorld : 0.f;
 		auto DrawCasters = [&](GLuint Fbo, bool bClear, int32_t Dynamic) {
 			glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
 			glViewport(0, 0, ShadowMapSize, ShadowMapSize);
@@ -1165,7 +1373,7 @@ void FGLScenePass::Render()
 			for (int v = 0; v < 2; ++v)
 			{
 				glUseProgram(ShadowProgram[v].Get());
-				DrawItems(true, v == 1, LightFrustum, ClipM, 0, Dynamic);
+				DrawItems(true, v == 1, LightFrustum, ClipM, 0, LightFoot, Dynamic);
 			}
 			glDisable(GL_POLYGON_OFFSET_FILL);
 		};
@@ -1247,7 +1455,7 @@ void FGLScenePass::Render()
 		glUniform1f(L.Exposure, Exposure);
 		std::memcpy(CurrentShadowTex.M, ShadowTex, sizeof(CurrentShadowTex.M));
 		bCurrentShadow = bShadow;
-		DrawItems(false, v == 1, Frustum, ViewProj, K);
+		DrawItems(false, v == 1, Frustum, ViewProj, K, ViewFoot);
 	}
 	glDisable(GL_CULL_FACE);
 

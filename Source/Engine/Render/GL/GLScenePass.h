@@ -38,8 +38,10 @@ struct FSceneStats
 	int32_t DrawCalls = 0;
 	int64_t Triangles = 0;        // submitted in the main pass
 	int64_t ShadowTriangles = 0;  // submitted in the shadow pass
+	int64_t InstancedTriangles = 0; // the part of Triangles drawn by instanced meshes
 	int32_t MeshesCulled = 0;
-	int32_t ClustersCulled = 0;
+	int32_t ClustersCulled = 0;     // outside the view, or every instance in them below half a pixel
+	int32_t InstancesCulled = 0;    // of small sets, tested one by one: outside, shrunk away or below half a pixel
 	bool bShadowRendered = false;     // the map of the casters that stay put was redrawn
 	int32_t DynamicShadowCasters = 0; // 1 when moving casters were drawn over it this frame
 };
@@ -48,6 +50,14 @@ class FGLScenePass
 {
 public:
 	static constexpr uint32_t ClusterSize = 128; // instances per culling cluster
+	// Sets of at most this many instances are culled instance by instance and
+	// the visible ones drawn from a compacted copy; larger ones by cluster.
+	static constexpr uint32_t SmallSetInstances = 256;
+	// Instances whose bounding sphere covers less than this radius on screen
+	// (or in the shadow map, in texels) are not drawn.
+	static constexpr float MinProjectedRadius = 0.5f;
+	// Instances scaled below this (largest axis) are parked out of sight.
+	static constexpr float MinInstanceScale = 0.01f;
 	static constexpr int32_t ShadowMapSize = 2048;
 
 	~FGLScenePass();
@@ -62,6 +72,10 @@ public:
 		uint32_t IndexCount);
 	void DestroyMesh(int32_t Mesh);
 	uint32_t GetMeshTriangles(int32_t Mesh) const;
+	// Triangles the last frame's main pass submitted for a mesh drawn on its
+	// own, or for an instance set (all of its draws).
+	int64_t GetDrawnMeshTriangles(int32_t Mesh) const;
+	int64_t GetDrawnSetTriangles(int32_t Set) const;
 
 	int32_t CreateInstanceSet(int32_t Mesh);
 	// Replaces every instance (local to the component).
@@ -90,14 +104,19 @@ private:
 		GLuint Vao = 0, Vbo = 0, Ibo = 0;
 		uint32_t IndexCount = 0;
 		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
+		float Centre[3] = { 0, 0, 0 }; // bounding sphere of the box
+		float Radius = 0.f;
 		bool bHasBounds = false;
 		uint32_t Revision = 0;
 		uint64_t ChangeFrame = 0; // last upload or move
 		uint64_t ModelHash = 0;   // the transform it was last drawn with
+		uint64_t DrawnFrame = 0;  // main pass statistics
+		int64_t DrawnTriangles = 0;
 	};
 	struct FCluster
 	{
 		float Min[3], Max[3];
+		float MaxScale; // the largest axis scale of its instances
 	};
 	struct FInstanceSet
 	{
@@ -107,9 +126,31 @@ private:
 		uint32_t Count = 0;
 		uint32_t Capacity = 0;
 		std::vector<FCluster> Clusters; // component-local bounds
+		// Small sets: the instances as uploaded, and buffers for the visible
+		// ones of a frame, one per pass ([0] shadow, [1] main) so that the
+		// main pass never overwrites what a shadow draw still reads.
+		std::vector<FInstanceTransform> Local;
+		GLuint CompactVbo[2] = { 0, 0 };
+		uint32_t CompactCapacity = 0;
 		uint32_t Revision = 0;
 		uint64_t ChangeFrame = 0;
 		uint64_t ModelHash = 0;
+		uint64_t DrawnFrame = 0;
+		int64_t DrawnTriangles = 0;
+	};
+	// How large a radius looks in a pass: pixels (or shadow texels) per cm,
+	// divided by the view depth in perspective.
+	struct FFootprint
+	{
+		bool bPerspective = false;
+		float Scale = 0.f;
+		float Near = 1.f;
+		FVec3f Forward{ 1, 0, 0 };
+		// The projected radius of a sphere whose nearest view depth is Depth.
+		float Project(float Radius, float Depth) const
+		{
+			return bPerspective ? Radius * Scale / (Depth > Near ? Depth : Near) : Radius * Scale;
+		}
 	};
 	struct FDrawItem
 	{
@@ -122,13 +163,17 @@ private:
 		bool bHasBounds;
 	};
 
-	void BindInstanceAttributes(const FInstanceSet& Set, uint32_t FirstInstance);
+	void BindInstanceAttributes(GLuint Buffer, uint32_t FirstInstance);
+	// Draws the instances of a small set that the pass sees; false when it
+	// should draw them all as usual (all of them are visible).
+	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, const FFrustum& Frustum,
+		const FFootprint& Foot);
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
 	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
 	// Shadow passes draw the static casters (Dynamic 0), the dynamic ones (1).
 	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program,
-		int32_t Dynamic = -1);
+		const FFootprint& Foot, int32_t Dynamic = -1);
 	bool MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model);
 	void BuildScreenGrid();
 
@@ -162,6 +207,7 @@ private:
 	std::vector<FMesh> Meshes;
 	std::vector<FInstanceSet> Sets;
 	std::vector<FDrawItem> Items;
+	std::vector<FInstanceTransform> CompactScratch; // the visible instances of a small set
 
 	FViewSetup View;
 	FSceneLighting Lighting;

@@ -1,0 +1,274 @@
+// Instanced meshes leave out what cannot be seen: instances outside the
+// view, shrunk out of sight (traffic parks its unused instances at a
+// thousandth of their size) or smaller than half a pixel. Small sets are
+// tested instance by instance and drawn from a compacted copy, large ones by
+// cluster. Drawn offscreen with the real GL scene pass.
+
+#include "Engine/Launch/SdlWindow.h"
+#include "Engine/Render/GL/GLRenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+	constexpr int32_t W = 320, H = 200;
+	constexpr double Deg = 3.14159265358979323846 / 180.0;
+	constexpr int64_t CubeTriangles = 12;
+
+	// Looking straight down from 100 m: screen x is world +Y, screen up +X.
+	FViewSetup TopDown(float OrthoWidth)
+	{
+		FViewSetup V;
+		V.Forward = { 0.f, 0.f, -1.f };
+		V.Right = { 0.f, 1.f, 0.f };
+		V.Up = { 1.f, 0.f, 0.f };
+		V.Eye[2] = 10000.0;
+		V.bOrthographic = true;
+		V.OrthoWidth = OrthoWidth;
+		V.NearPlane = 1.f;
+		V.FarPlane = 1350000.f;
+		V.ViewportWidth = W;
+		V.ViewportHeight = H;
+		return V;
+	}
+
+	FSceneLighting Afternoon(bool bShadows)
+	{
+		FSceneLighting L;
+		const double P = -43 * Deg, Y = 139 * Deg;
+		L.SunDirection = { float(std::cos(P) * std::cos(Y)), float(std::cos(P) * std::sin(Y)), float(std::sin(P)) };
+		L.SunIntensity = 3.55f;
+		L.SkyIntensity = 0.55f;
+		L.bShadows = bShadows;
+		L.bSky = false;
+		return L;
+	}
+
+	FInstanceTransform Placed(double X, double Y, double Z, float Scale)
+	{
+		FInstanceTransform T{};
+		T.Rows[0][0] = T.Rows[1][1] = T.Rows[2][2] = Scale;
+		T.Rows[0][3] = float(X);
+		T.Rows[1][3] = float(Y);
+		T.Rows[2][3] = float(Z);
+		return T;
+	}
+
+	FModelTransform Scaled(double Scale)
+	{
+		FModelTransform M;
+		M.Rows[0][0] = M.Rows[1][1] = M.Rows[2][2] = Scale;
+		return M;
+	}
+
+	class InstanceCulling : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			setenv("SDL_VIDEODRIVER", "offscreen", 0);
+			FWindowSettings S;
+			S.Width = W;
+			S.Height = H;
+			S.bHidden = true;
+			S.bVSync = false;
+			std::string Error;
+			ASSERT_TRUE(Window.Create(S, Error)) << Error;
+			ASSERT_TRUE(Device.Init(Error, true)) << Error;
+			FGLScenePass& Scene = Device.GetScene();
+			// A blue 1 m cube around its origin, and a green ground 40 m across.
+			std::vector<FSceneVertex> V;
+			std::vector<uint32_t> I;
+			const float CMin[3] = { -50, -50, -50 }, CMax[3] = { 50, 50, 50 };
+			const uint8_t Blue[4] = { 40, 60, 230, 255 };
+			AppendBox(V, I, CMin, CMax, Blue);
+			Cube = Scene.CreateMesh();
+			Scene.UploadMesh(Cube, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+			V.clear();
+			I.clear();
+			const float GMin[3] = { -2000, -2000, -20 }, GMax[3] = { 2000, 2000, 0 };
+			const uint8_t Green[4] = { 110, 150, 90, 255 };
+			AppendBox(V, I, GMin, GMax, Green);
+			Ground = Scene.CreateMesh();
+			Scene.UploadMesh(Ground, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+		}
+
+		// One frame of the set (and the ground when asked); the scene's counts.
+		FSceneStats Draw(int32_t Set, const FViewSetup& View, const FModelTransform& Model, bool bGround, bool bShadows)
+		{
+			Device.BeginFrame(W, H);
+			FGLScenePass& Scene = Device.GetScene();
+			Scene.BeginFrame(View, Afternoon(bShadows), FScenePost());
+			if (bGround)
+			{
+				Scene.AddMesh(Ground, FModelTransform(), true);
+			}
+			Scene.AddInstances(Set, Model, true);
+			Device.DrawScene();
+			int32_t Fw = 0, Fh = 0;
+			EXPECT_TRUE(Device.ReadFrame(Frame, Fw, Fh));
+			return Scene.GetStats();
+		}
+
+		// Pixel of a ground point in the TopDown(1600) view: 5 cm a pixel.
+		const uint8_t* At(double X, double Y) const
+		{
+			const int Px = int(W / 2 + Y / 5.0), Py = int(H / 2 - X / 5.0);
+			return &Frame[(size_t(Py) * W + size_t(Px)) * 4];
+		}
+		bool IsBlue(double X, double Y) const
+		{
+			const uint8_t* P = At(X, Y);
+			return P[2] > P[0] + 40 && P[2] > P[1] + 20;
+		}
+		int Brightness(double X, double Y) const
+		{
+			const uint8_t* P = At(X, Y);
+			return P[0] + P[1] + P[2];
+		}
+
+		FSdlWindow Window;
+		FGLRenderDevice Device;
+		int32_t Cube = -1, Ground = -1;
+		std::vector<uint8_t> Frame;
+	};
+
+	struct FCullCase
+	{
+		const char* Name;
+		float OrthoWidth;  // cm across the 320 pixels
+		double ModelScale; // of the component
+		std::vector<FInstanceTransform> Instances;
+		int64_t Drawn;
+	};
+}
+
+TEST_F(InstanceCulling, SmallSetsDrawOnlyTheInstancesThatCanBeSeen)
+{
+	// The cube's bounding radius is 86.6 cm (times its scale).
+	const std::vector<FCullCase> Cases = {
+		{ "all in view", 4000.f, 1.0, { Placed(0, 0, 50, 1), Placed(300, 300, 50, 1), Placed(-300, -300, 50, 1) }, 3 },
+		{ "parked at a thousandth", 4000.f, 1.0,
+			{ Placed(0, 0, 50, 1), Placed(0, 0, -3000, 0.001f), Placed(300, 300, 50, 1), Placed(0, 0, -3000, 0.001f) }, 2 },
+		// 0.0016 pixels a cm: radius 87 cm is 0.14 pixel, 433 cm is 0.69.
+		{ "below half a pixel", 200000.f, 1.0, { Placed(0, 0, 50, 1), Placed(0, 500, 50, 5) }, 1 },
+		{ "beside the view", 4000.f, 1.0, { Placed(0, 0, 50, 1), Placed(100000, 0, 50, 1) }, 1 },
+		// A hundredth of a cube inside a component scaled ten times is 8.7 cm
+		// across at 0.32 pixels a cm: seen, though its own scale is tiny.
+		{ "component scale counts", 1000.f, 10.0, { Placed(0, 0, 5, 0.008f) }, 1 },
+		{ "none left", 4000.f, 1.0, { Placed(0, 0, -3000, 0.001f), Placed(5, 5, -3000, 0.001f) }, 0 },
+	};
+	FGLScenePass& Scene = Device.GetScene();
+	for (const FCullCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const int32_t Set = Scene.CreateInstanceSet(Cube);
+		Scene.UploadInstances(Set, C.Instances.data(), uint32_t(C.Instances.size()));
+		for (bool bShadows : { false, true })
+		{
+			const FSceneStats Stats = Draw(Set, TopDown(C.OrthoWidth), Scaled(C.ModelScale), false, bShadows);
+			EXPECT_EQ(Stats.Triangles, C.Drawn * CubeTriangles);
+			EXPECT_EQ(Stats.InstancedTriangles, C.Drawn * CubeTriangles);
+			EXPECT_EQ(Stats.InstancesCulled, int32_t(C.Instances.size()) - int32_t(C.Drawn));
+			EXPECT_EQ(Scene.GetDrawnSetTriangles(Set), C.Drawn * CubeTriangles);
+		}
+		Scene.DestroyInstanceSet(Set);
+	}
+}
+
+TEST_F(InstanceCulling, CompactedInstancesShowAndCastWhereTheyAre)
+{
+	// A 2 m cube standing at (200, -300) and a parked one; then the parked
+	// one comes out at (-250, 400) and every instance is drawn as uploaded.
+	FGLScenePass& Scene = Device.GetScene();
+	std::vector<FInstanceTransform> Instances = { Placed(0, 0, -3000, 0.001f), Placed(200, -300, 100, 2) };
+	const int32_t Set = Scene.CreateInstanceSet(Cube);
+	Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+	// Frame 1 draws the moving set over the cached map; after eight frames at
+	// rest it is in the cached map itself: both are compacted.
+	for (int Frame = 1; Frame <= 10; ++Frame)
+	{
+		const FSceneStats Stats = Draw(Set, TopDown(1600.f), FModelTransform(), true, true);
+		if (Frame != 1 && Frame != 10)
+		{
+			continue;
+		}
+		SCOPED_TRACE(Frame);
+		EXPECT_EQ(Stats.InstancesCulled, 1);
+		EXPECT_TRUE(IsBlue(200, -300));
+		EXPECT_FALSE(IsBlue(-250, 400));
+		// Down-sun of the cube's top the ground is in its shadow.
+		EXPECT_LT(Brightness(30, -160), Brightness(-450, -600) * 3 / 4);
+	}
+	Instances[0] = Placed(-250, 400, 100, 2);
+	Scene.UpdateInstances(Set, Instances.data(), 0, 1);
+	const FSceneStats Stats = Draw(Set, TopDown(1600.f), FModelTransform(), true, true);
+	EXPECT_EQ(Stats.InstancesCulled, 0);
+	EXPECT_EQ(Stats.InstancedTriangles, 2 * CubeTriangles);
+	EXPECT_TRUE(IsBlue(200, -300));
+	EXPECT_TRUE(IsBlue(-250, 400));
+	EXPECT_LT(Brightness(-420, 540), Brightness(-450, -600) * 3 / 4);
+}
+
+TEST_F(InstanceCulling, LargeSetsSkipClustersWhoseInstancesAreAllBelowHalfAPixel)
+{
+	// 300 instances in clusters of 128: at 12.5 cm a pixel, cubes of 2 cm
+	// (radius 1.7 cm) are far below half a pixel, 1 m ones are not.
+	ASSERT_EQ(FGLScenePass::ClusterSize, 128u);
+	struct FLargeCase
+	{
+		const char* Name;
+		std::vector<int> BigInstances;
+		int64_t Drawn;
+		int32_t ClustersCulled;
+	};
+	const std::vector<FLargeCase> Cases = {
+		{ "only the last cluster", { 260, 299 }, 300 - 256, 2 },
+		{ "one big instance keeps its cluster", { 5, 260 }, 128 + 44, 1 },
+		{ "nothing big", {}, 0, 3 },
+	};
+	FGLScenePass& Scene = Device.GetScene();
+	for (const FLargeCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::vector<FInstanceTransform> Instances;
+		for (int i = 0; i < 300; ++i)
+		{
+			const bool bBig = std::find(C.BigInstances.begin(), C.BigInstances.end(), i) != C.BigInstances.end();
+			Instances.push_back(Placed((i % 20) * 100 - 1000, (i / 20) * 100 - 750, 50, bBig ? 1.f : 0.02f));
+		}
+		const int32_t Set = Scene.CreateInstanceSet(Cube);
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		const FSceneStats Stats = Draw(Set, TopDown(4000.f), FModelTransform(), false, false);
+		EXPECT_EQ(Stats.InstancedTriangles, C.Drawn * CubeTriangles);
+		EXPECT_EQ(Stats.ClustersCulled, C.ClustersCulled);
+		Scene.DestroyInstanceSet(Set);
+	}
+}
+
+TEST_F(InstanceCulling, PerspectiveSizeShrinksWithDepth)
+{
+	// 74 degrees across 320 pixels: 212 pixels a cm at 1 cm depth. A 1 m cube
+	// (radius 87 cm) is half a pixel at about 368 m.
+	FViewSetup View;
+	View.Forward = { 1.f, 0.f, 0.f };
+	View.Right = { 0.f, 1.f, 0.f };
+	View.Up = { 0.f, 0.f, 1.f };
+	View.FieldOfViewDegrees = 74.f;
+	View.ViewportWidth = W;
+	View.ViewportHeight = H;
+	const std::vector<FInstanceTransform> Instances = { Placed(5000, 0, 0, 1), Placed(30000, 0, 0, 1),
+		Placed(45000, 0, 0, 1), Placed(90000, 0, 0, 1) };
+	FGLScenePass& Scene = Device.GetScene();
+	const int32_t Set = Scene.CreateInstanceSet(Cube);
+	Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+	const FSceneStats Stats = Draw(Set, View, FModelTransform(), false, false);
+	EXPECT_EQ(Stats.InstancedTriangles, 2 * CubeTriangles);
+	EXPECT_EQ(Stats.InstancesCulled, 2);
+}
