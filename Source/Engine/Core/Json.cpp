@@ -331,7 +331,7 @@ namespace
 	class FValueSlab final : public SharedPointerInternals::FReferenceController
 	{
 	public:
-		static FValueSlab* Create(std::size_t SlotSize) { return new (TakeSlabBlock()) FValueSlab(SlotSize); }
+		static FValueSlab* Create(std::size_t SlotSize, bool bTrivialValues) { return new (TakeSlabBlock()) FValueSlab(SlotSize, bTrivialValues); }
 
 		// Room for one more value, or null when full. The value counts once it is built
 		// (Commit), so a constructor that throws leaves nothing to destroy.
@@ -341,10 +341,11 @@ namespace
 	private:
 		static constexpr std::size_t HeaderBytes = 64;
 
-		explicit FValueSlab(std::size_t InSlotSize)
+		FValueSlab(std::size_t InSlotSize, bool bInTrivialValues)
 			: Next(reinterpret_cast<unsigned char*>(this) + HeaderBytes)
 			, End(reinterpret_cast<unsigned char*>(this) + SlabBlockBytes)
 			, SlotSize(InSlotSize)
+			, bTrivialValues(bInTrivialValues)
 		{
 			static_assert(sizeof(FValueSlab) <= HeaderBytes);
 		}
@@ -352,6 +353,8 @@ namespace
 
 		void DestroyObject() override
 		{
+			// Numbers, booleans and nulls hold nothing: their storage is simply reused.
+			if (bTrivialValues) { return; }
 			for (unsigned char* P = reinterpret_cast<unsigned char*>(this) + HeaderBytes; P < Next; P += SlotSize)
 			{
 				std::launder(reinterpret_cast<FJsonValue*>(P))->~FJsonValue();
@@ -366,6 +369,7 @@ namespace
 		unsigned char* Next;
 		unsigned char* End;
 		std::size_t SlotSize;
+		bool bTrivialValues;
 	};
 
 	constexpr std::size_t RoundUp8(std::size_t N) { return (N + 7) & ~std::size_t(7); }
@@ -377,6 +381,8 @@ namespace
 		RoundUp8(FMath::Max(sizeof(FJsonValueString), sizeof(FJsonValueObject))),
 	};
 	static_assert(alignof(FJsonValueNumber) <= 8 && alignof(FJsonValueString) <= 8 && alignof(FJsonValueArray) <= 8);
+	// What the small slot holds ends without any work (see FValueSlab::DestroyObject).
+	static_assert(std::is_trivially_destructible_v<double> && std::is_trivially_destructible_v<bool>);
 	template <typename T> constexpr ESlotClass SlotClassOf =
 		std::is_same_v<T, FJsonValueArray> ? SlotArray
 		: (std::is_same_v<T, FJsonValueString> || std::is_same_v<T, FJsonValueObject>) ? SlotLarge : SlotSmall;
@@ -443,10 +449,16 @@ namespace
 		return R.ec == std::errc() ? Exact : Fast;
 	}
 
-	// The elements of open arrays, kept per thread between documents so a long array does not
-	// grow a fresh buffer each time.
+	// A counted reference not yet in a pointer: the elements of the open arrays wait as these
+	// and become pointers once, in their array. Kept per thread between documents so a long
+	// array does not grow a fresh buffer each time.
+	struct FPendingValue
+	{
+		FJsonValue* Value;
+		SharedPointerInternals::FReferenceController* Controller;
+	};
 	constexpr std::size_t MaxKeptScratch = 512 * 1024;
-	thread_local std::vector<TSharedPtr<FJsonValue>> KeptScratch;
+	thread_local std::vector<FPendingValue> KeptScratch;
 
 	template <typename Ch>
 	class TTreeBuilder
@@ -470,6 +482,8 @@ namespace
 					if (Slab) { Slab->ReleaseShared(); }
 				}
 			}
+			// Elements of arrays left open by an error.
+			for (const FPendingValue& Pending : Scratch) { Pending.Controller->ReleaseShared(); }
 			Scratch.clear();
 			if (Scratch.capacity() <= MaxKeptScratch) { KeptScratch = std::move(Scratch); }
 		}
@@ -514,7 +528,10 @@ namespace
 			Stack.pop_back();
 			TArray<TSharedPtr<FJsonValue>> Elements;
 			Elements.Reserve(static_cast<int32>(Scratch.size() - First));
-			for (std::size_t I = First; I < Scratch.size(); ++I) { Elements.Add(std::move(Scratch[I])); }
+			for (std::size_t I = First; I < Scratch.size(); ++I)
+			{
+				Elements.Emplace(SharedPointerInternals::FAdopt{}, Scratch[I].Value, Scratch[I].Controller);
+			}
 			Scratch.resize(First);
 			return Attach<FJsonValueArray>(Height, std::move(Elements));
 		}
@@ -529,7 +546,7 @@ namespace
 		};
 		using FSlabRow = std::array<FValueSlab*, SlotClassCount>;
 		std::vector<FFrame> Stack;
-		std::vector<TSharedPtr<FJsonValue>> Scratch;
+		std::vector<FPendingValue> Scratch;
 		std::vector<FSlabRow> Slabs; // by height; the builder holds one reference to each
 
 		bool Push()
@@ -554,18 +571,17 @@ namespace
 			void* Slot = Slab ? Slab->Slot() : nullptr;
 			if (!Slot)
 			{
-				FValueSlab* Fresh = FValueSlab::Create(SlotSizes[Class]);
+				FValueSlab* Fresh = FValueSlab::Create(SlotSizes[Class], Class == SlotSmall);
 				if (Slab) { Slab->ReleaseShared(); }
 				Slab = Fresh;
 				Slot = Slab->Slot();
 			}
 			T* Value = new (Slot) T(std::forward<ArgTypes>(Args)...);
 			Slab->Commit();
-			TSharedPtr<FJsonValue> Pointer(SharedPointerInternals::FAddReference{}, Value, Slab);
 
 			if (Stack.empty())
 			{
-				Root = std::move(Pointer);
+				Root = TSharedPtr<FJsonValue>(SharedPointerInternals::FAddReference{}, Value, Slab);
 				return true;
 			}
 			FFrame& Top = Stack.back();
@@ -573,11 +589,12 @@ namespace
 			if (Top.Object)
 			{
 				// A repeated key (in any case) replaces the earlier value.
-				Top.Object->Values.Add(Top.PendingKey, std::move(Pointer));
+				Top.Object->Values.Add(Top.PendingKey, TSharedPtr<FJsonValue>(SharedPointerInternals::FAddReference{}, Value, Slab));
 			}
 			else
 			{
-				Scratch.push_back(std::move(Pointer));
+				Scratch.push_back(FPendingValue{Value, Slab});
+				Slab->AddShared();
 			}
 			return true;
 		}
