@@ -9,7 +9,10 @@
 // batched and drawn.
 //
 // Allocations: operator new calls in a steady frame: the scene and canvas
-// passes alone, and a whole frame of the frame loop with the GL renderer.
+// passes alone, and a whole frame of the frame loop with the GL renderer
+// (frame_allocations; loop_allocations leaves out those the benchmark's HUD
+// makes building its labels each frame, renderer_allocations is the
+// renderer's part).
 //
 // Run headless: SDL_VIDEODRIVER=offscreen build/release/RenderBench
 
@@ -31,6 +34,8 @@
 namespace
 {
 	std::atomic<int64_t> GAllocations{ 0 };
+	// Those the benchmark's HUD makes itself (its labels, built each frame).
+	int64_t GHudOwnAllocations = 0;
 }
 
 void* operator new(size_t Size)
@@ -520,7 +525,10 @@ public:
 		}
 		for (int i = 0; i < 20; ++i)
 		{
-			FCanvasTextItem Item(FVector2D(100 + (i % 4) * 250, 40 + (i / 4) * 120), FText::FromString(TEXT("Πύργος Kelmiro")),
+			const int64_t Before = GAllocations.load();
+			FText Label = FText::FromString(TEXT("Πύργος Kelmiro"));
+			GHudOwnAllocations += GAllocations.load() - Before;
+			FCanvasTextItem Item(FVector2D(100 + (i % 4) * 250, 40 + (i / 4) * 120), std::move(Label),
 				GEngine->GetLargeFont(), FLinearColor(1, 1, 1, 1));
 			Item.SlateFontInfo = FCoreStyle::GetDefaultFontStyle(TEXT("Bold"), 12);
 			Item.bCentreY = true;
@@ -599,18 +607,22 @@ namespace
 			Loop.Tick();
 		}
 		glFinish();
-		int64_t FrameAllocations = 0, RendererAllocations = 0;
+		int64_t FrameAllocations = 0, RendererAllocations = 0, HudAllocations = 0;
 		for (auto _ : State)
 		{
 			const int64_t Before = GAllocations.load();
 			Renderer.Allocations = 0;
+			GHudOwnAllocations = 0;
 			Loop.Tick();
 			FrameAllocations = GAllocations.load() - Before;
 			RendererAllocations = Renderer.Allocations;
+			HudAllocations = GHudOwnAllocations;
 			glFinish();
 		}
 		State.counters["frame_allocations"] = double(FrameAllocations);
 		State.counters["renderer_allocations"] = double(RendererAllocations);
+		// The frame loop's own: the whole frame less the HUD's labels.
+		State.counters["loop_allocations"] = double(FrameAllocations - HudAllocations);
 		State.counters["triangles"] = double(Renderer.GetLastFrameStats().NumTriangles);
 		Loop.Exit();
 	}

@@ -48,9 +48,21 @@ void UCanvas::Init(int32 InSizeX, int32 InSizeY, const FSceneView* InSceneView)
 	SizeY = InSizeY > 0 ? InSizeY : 0;
 	ClipX = static_cast<float>(SizeX);
 	ClipY = static_cast<float>(SizeY);
-	DrawList.Reset();
+	Reset();
 	bHasView = InSceneView != nullptr;
 	SceneView = InSceneView ? *InSceneView : FSceneView();
+}
+
+void UCanvas::Reset()
+{
+	for (FCanvasDrawItem& Item : DrawList)
+	{
+		if (Item.Type == ECanvasDrawType::Text)
+		{
+			SpareTexts.Add(std::move(Item.Text));
+		}
+	}
+	DrawList.Reset();
 }
 
 void UCanvas::DrawItem(FCanvasItem& Item, const FVector2D& InPosition)
@@ -110,7 +122,11 @@ void UCanvas::AddText(const FCanvasTextItem& TextItem)
 	Item.Color = TextItem.Color;
 	Item.X = static_cast<float>(TextItem.Position.X);
 	Item.Y = static_cast<float>(TextItem.Position.Y);
-	Item.Text = TextItem.Text.ToString();
+	if (SpareTexts.Num() > 0)
+	{
+		Item.Text = SpareTexts.Pop();
+	}
+	Item.Text = TextItem.Text.ToString(); // into the reused storage when it is large enough
 	if (TextItem.SlateFontInfo.IsSet())
 	{
 		Item.Typeface = TextItem.SlateFontInfo->TypefaceFontName;
@@ -123,7 +139,8 @@ void UCanvas::AddText(const FCanvasTextItem& TextItem)
 	}
 	else
 	{
-		Item.Typeface = FName(TEXT("Regular"));
+		static const FName Regular(TEXT("Regular"));
+		Item.Typeface = Regular;
 		Item.FontSize = 20;
 	}
 	Item.bCentreX = TextItem.bCentreX;
@@ -131,7 +148,7 @@ void UCanvas::AddText(const FCanvasTextItem& TextItem)
 	Item.bOutlined = TextItem.bOutlined;
 	Item.bShadow = TextItem.bShadow;
 	Item.Scale = TextItem.Scale;
-	DrawList.Add(Item);
+	DrawList.Add(std::move(Item));
 }
 
 FVector UCanvas::Project(const FVector& Location, bool bClampToNearPlane) const

@@ -89,9 +89,9 @@ protected:
 class FCanvasTextItem : public FCanvasItem
 {
 public:
-	FCanvasTextItem(const FVector2D& InPosition, const FText& InText, const UFont* InFont,
-		const FLinearColor& InColor)
-		: FCanvasItem(InPosition), Text(InText), Font(InFont)
+	// By value: a temporary text is moved in, not copied.
+	FCanvasTextItem(const FVector2D& InPosition, FText InText, const UFont* InFont, const FLinearColor& InColor)
+		: FCanvasItem(InPosition), Text(std::move(InText)), Font(InFont)
 	{
 		Color = InColor;
 	}
@@ -182,7 +182,7 @@ public:
 	// Sets the size (pixels) and the view used by Project, and empties the list.
 	void Init(int32 InSizeX, int32 InSizeY, const FSceneView* InSceneView);
 	// Empties the recorded list.
-	void Reset() { DrawList.Reset(); }
+	void Reset();
 
 	void DrawItem(FCanvasItem& Item) { Item.Draw(this); }
 	void DrawItem(FCanvasItem& Item, const FVector2D& InPosition);
@@ -210,6 +210,9 @@ public:
 
 private:
 	FCanvasDrawList DrawList;
+	// The text storage of emptied items, reused by the next ones so that a
+	// steady frame's canvas allocates nothing.
+	TArray<FString> SpareTexts;
 	FSceneView SceneView;
 	bool bHasView = false;
 };

@@ -119,7 +119,7 @@ bool FEngineLoop::Tick()
 	}
 
 	// 1. Events.
-	TArray<FHostEvent> Events;
+	Events.Reset();
 	Host->PumpEvents(Events);
 	APlayerController* Player = World->GetFirstPlayerController();
 	for (const FHostEvent& Event : Events)

@@ -33,6 +33,7 @@
 // modules down, flush the log.
 
 #include "Engine/Core/String.h"
+#include "Engine/Framework/HostInterface.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/SceneView.h"
 
@@ -105,6 +106,7 @@ private:
 	UWorld* World = nullptr;
 	UCanvas* Canvas = nullptr;
 	FSceneView LastView;
+	TArray<FHostEvent> Events; // the frame's host events, storage kept between frames
 	uint64 FrameNumber = 0;
 	float LastDelta = 0.0f;
 	bool bStopRequested = false;

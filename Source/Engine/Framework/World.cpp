@@ -159,7 +159,9 @@ void UWorld::Tick(float InDeltaSeconds)
 	DeltaSeconds = InDeltaSeconds;
 	TimeSeconds += InDeltaSeconds;
 	++FrameCounter;
-	const TArray<AActor*> Ticking = Actors;
+	// A copy: actors spawned or destroyed by a tick do not disturb the walk.
+	TArray<AActor*> Ticking = std::move(TickList);
+	Ticking = Actors;
 	for (AActor* Actor : Ticking)
 	{
 		if (!Actor->IsActorBeingDestroyed() && Actor->HasActorBegunPlay() && Actor->IsActorTickEnabled())
@@ -167,6 +169,8 @@ void UWorld::Tick(float InDeltaSeconds)
 			Actor->TickActorInternal(InDeltaSeconds);
 		}
 	}
+	Ticking.Reset();
+	TickList = std::move(Ticking);
 	FlushDestroyedActors();
 }
 

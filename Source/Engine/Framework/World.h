@@ -154,6 +154,9 @@ private:
 
 	TArray<AActor*> Actors;
 	TArray<AActor*> DestroyedActors;
+	// The actors a tick walks, a copy kept between frames so that a steady
+	// frame makes none (empty while a tick is under way).
+	TArray<AActor*> TickList;
 	TArray<UPrimitiveComponent*> Primitives;
 	TArray<USceneComponent*> SceneComponents;
 	UClass* GameModeClass = nullptr;
