@@ -252,3 +252,62 @@ namespace
 		EXPECT_EQ(KeptNumber->AsNumber(), 1017.5);
 	}
 }
+
+namespace
+{
+	// Arrays of every short length (their element blocks come from reused pools, by size) and
+	// a few past the pooled sizes: grown, copied, partly freed and refilled, each keeps exactly
+	// its own elements.
+	TEST(JsonParse, ElementArraysOfEverySizeKeepTheirElements)
+	{
+		constexpr int32 MaxLength = 12;
+		const auto Document = [](int32 Base)
+		{
+			FString Text = TEXT("{");
+			for (int32 Length = 0; Length <= MaxLength; ++Length)
+			{
+				Text += FString::Printf(TEXT("%s\"a%d\": ["), Length ? TEXT(",") : TEXT(""), Length);
+				for (int32 I = 0; I < Length; ++I) { Text += FString::Printf(TEXT("%s%d"), I ? TEXT(",") : TEXT(""), Base + 100 * Length + I); }
+				Text += TEXT("]");
+			}
+			return Text + TEXT("}");
+		};
+		const auto Expect = [](const TArray<TSharedPtr<FJsonValue>>& Array, int32 Base, int32 Length, int32 Extra, const char* What)
+		{
+			ASSERT_EQ(Array.Num(), Length + Extra) << What << " a" << Length;
+			for (int32 I = 0; I < Length; ++I)
+			{
+				EXPECT_EQ(Array[I]->AsNumber(), Base + 100 * Length + I) << What << " a" << Length << "[" << I << "]";
+			}
+			for (int32 I = 0; I < Extra; ++I) { EXPECT_EQ(Array[Length + I]->AsString(), TEXT("x")) << What << " a" << Length; }
+		};
+
+		const TSharedPtr<FJsonObject> First = Parse(Document(10000));
+		TArray<TArray<TSharedPtr<FJsonValue>>> Copies;
+		for (int32 Length = 0; Length <= MaxLength; ++Length)
+		{
+			Copies.Add(First->GetArrayField(FString::Printf(TEXT("a%d"), Length)));
+		}
+		// Grow every array of the first document by three (each growth moves it to a bigger block).
+		for (int32 Length = 0; Length <= MaxLength; ++Length)
+		{
+			const TSharedPtr<FJsonValue> Field = First->TryGetField(FString::Printf(TEXT("a%d"), Length));
+			TArray<TSharedPtr<FJsonValue>>& Mutable = static_cast<FJsonValueArray&>(*Field).GetMutable();
+			for (int32 I = 0; I < 3; ++I) { Mutable.Add(MakeShared<FJsonValueString>(TEXT("x"))); }
+		}
+		// Documents parsed and dropped in between reuse whatever was freed.
+		for (int32 Round = 0; Round < 3; ++Round)
+		{
+			const TSharedPtr<FJsonObject> Other = Parse(Document(20000 + Round));
+			for (int32 Length = 0; Length <= MaxLength; ++Length)
+			{
+				Expect(Other->GetArrayField(FString::Printf(TEXT("a%d"), Length)), 20000 + Round, Length, 0, "later document");
+			}
+		}
+		for (int32 Length = 0; Length <= MaxLength; ++Length)
+		{
+			Expect(First->GetArrayField(FString::Printf(TEXT("a%d"), Length)), 10000, Length, 3, "grown");
+			Expect(Copies[Length], 10000, Length, 0, "copy");
+		}
+	}
+}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,10 +27,19 @@ namespace ArrayDetail
 	template <> struct TStorage<bool> { using Type = FBoolElement; };
 }
 
+// The allocator behind a TArray of T: the standard one unless T's own header picks another
+// (the JSON element arrays do). That choice must be declared before any TArray of T is used.
+template <typename T>
+struct TArrayAllocatorFor
+{
+	using Type = std::allocator<T>;
+};
+
 template <typename T>
 class TArray
 {
 	using StorageType = typename ArrayDetail::TStorage<T>::Type;
+	using VectorType = std::vector<StorageType, typename TArrayAllocatorFor<StorageType>::Type>;
 
 public:
 	using ElementType = T;
@@ -66,7 +76,7 @@ public:
 	// Empties and releases the storage (keeping Slack elements of room if asked).
 	void Empty(int32 Slack = 0)
 	{
-		std::vector<StorageType>().swap(Data);
+		VectorType().swap(Data);
 		Reserve(Slack);
 	}
 	void Shrink() { Data.shrink_to_fit(); }
@@ -283,7 +293,7 @@ public:
 
 private:
 	static const T& AsT(const StorageType& E) { return reinterpret_cast<const T&>(E); }
-	std::vector<StorageType> Data;
+	VectorType Data;
 };
 
 // Free algorithms with the engine's names.

@@ -10,6 +10,8 @@
 #include <new>
 #include <memory>
 #include <vector>
+#include <cstring>
+#include <mutex>
 #include <array>
 
 // RapidJSON 1.1's internal stack starts as a null pointer and its first growth check adds
@@ -48,6 +50,71 @@ namespace
 		Out = Rounded;
 		return true;
 	}
+}
+
+// ---------------------------------------------------------------------------
+// Element blocks
+
+namespace
+{
+	constexpr std::size_t ElementClassBytes = 16;
+	constexpr std::size_t ElementClassCount = JsonDetail::MaxPooledElementBytes / ElementClassBytes;
+	constexpr std::size_t ElementChunkBytes = 256 * 1024;
+
+	struct FElementBlocks
+	{
+		void* FreeHeads[ElementClassCount]; // each free block starts with the next one's address
+		unsigned char* Next;
+		unsigned char* End;
+	};
+	// Zero-initialised and trivially destroyed, so usable at any point of a thread's life.
+	thread_local FElementBlocks ElementBlocks;
+
+	// Every chunk stays reachable here (never freed), whichever thread carved it.
+	void KeepElementChunk(void* Chunk)
+	{
+		static std::mutex* Mutex = new std::mutex;
+		static std::vector<void*>* Chunks = new std::vector<void*>;
+		const std::lock_guard<std::mutex> Lock(*Mutex);
+		Chunks->push_back(Chunk);
+	}
+}
+
+void* JsonDetail::AllocateElements(std::size_t Bytes)
+{
+	if (Bytes == 0 || Bytes > MaxPooledElementBytes) { return ::operator new(Bytes); }
+	const std::size_t Class = (Bytes - 1) / ElementClassBytes;
+	FElementBlocks& Blocks = ElementBlocks;
+	if (void* Free = Blocks.FreeHeads[Class])
+	{
+		std::memcpy(&Blocks.FreeHeads[Class], Free, sizeof(void*));
+		return Free;
+	}
+	const std::size_t Size = (Class + 1) * ElementClassBytes;
+	if (static_cast<std::size_t>(Blocks.End - Blocks.Next) < Size)
+	{
+		// The rest of the old chunk (less than one block) is left unused.
+		unsigned char* Chunk = static_cast<unsigned char*>(::operator new(ElementChunkBytes));
+		KeepElementChunk(Chunk);
+		Blocks.Next = Chunk;
+		Blocks.End = Chunk + ElementChunkBytes;
+	}
+	void* Block = Blocks.Next;
+	Blocks.Next += Size;
+	return Block;
+}
+
+void JsonDetail::FreeElements(void* Block, std::size_t Bytes) noexcept
+{
+	if (Bytes == 0 || Bytes > MaxPooledElementBytes)
+	{
+		::operator delete(Block);
+		return;
+	}
+	const std::size_t Class = (Bytes - 1) / ElementClassBytes;
+	FElementBlocks& Blocks = ElementBlocks;
+	std::memcpy(Block, &Blocks.FreeHeads[Class], sizeof(void*));
+	Blocks.FreeHeads[Class] = Block;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "Engine/Core/SharedPtr.h"
 #include "Engine/Core/String.h"
 
+#include <cstddef>
+#include <new>
 #include <string_view>
 
 enum class EJson
@@ -33,6 +35,41 @@ enum class EJson
 };
 
 class FJsonObject;
+class FJsonValue;
+
+namespace JsonDetail
+{
+	// Element blocks of up to MaxPooledElementBytes come from per-thread free lists carved
+	// from large chunks and are kept for reuse when freed: a big document has hundreds of
+	// thousands of short arrays, and the general allocator's work for each was a large part
+	// of reading one. The chunks are never given back to the system.
+	constexpr std::size_t MaxPooledElementBytes = 128;
+	void* AllocateElements(std::size_t Bytes);
+	void FreeElements(void* Block, std::size_t Bytes) noexcept;
+
+	template <typename T>
+	struct TElementAllocator
+	{
+		using value_type = T;
+		TElementAllocator() = default;
+		template <typename U>
+		TElementAllocator(const TElementAllocator<U>&) noexcept {}
+		T* allocate(std::size_t Count)
+		{
+			if (Count > std::size_t(-1) / sizeof(T)) { throw std::bad_array_new_length(); }
+			return static_cast<T*>(AllocateElements(Count * sizeof(T)));
+		}
+		void deallocate(T* Block, std::size_t Count) noexcept { FreeElements(Block, Count * sizeof(T)); }
+		friend bool operator==(const TElementAllocator&, const TElementAllocator&) { return true; }
+		friend bool operator!=(const TElementAllocator&, const TElementAllocator&) { return false; }
+	};
+}
+
+template <>
+struct TArrayAllocatorFor<TSharedPtr<FJsonValue>>
+{
+	using Type = JsonDetail::TElementAllocator<TSharedPtr<FJsonValue>>;
+};
 
 class FJsonValue
 {
