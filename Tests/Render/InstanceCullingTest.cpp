@@ -272,3 +272,58 @@ TEST_F(InstanceCulling, PerspectiveSizeShrinksWithDepth)
 	EXPECT_EQ(Stats.InstancedTriangles, 2 * CubeTriangles);
 	EXPECT_EQ(Stats.InstancesCulled, 2);
 }
+
+TEST_F(InstanceCulling, MovingCastersSmallInTheShadowMapCastThroughTheirBox)
+{
+	// A 24-triangle shape (a 1 m cube with a chimney), moving (just uploaded).
+	// Over a 40 m ground seen close the map's texels are a few cm: the shape
+	// casts itself. Over a 1.2 km ground seen whole they are near a metre: the
+	// shape's radius of 1.1 m is under three texels, its box casts.
+	std::vector<FSceneVertex> V;
+	std::vector<uint32_t> I;
+	const float CMin[3] = { -50, -50, -50 }, CMax[3] = { 50, 50, 50 };
+	const float KMin[3] = { 10, 10, 50 }, KMax[3] = { 30, 30, 110 };
+	const uint8_t Grey[4] = { 150, 150, 150, 255 };
+	AppendBox(V, I, CMin, CMax, Grey);
+	AppendBox(V, I, KMin, KMax, Grey);
+	FGLScenePass& Scene = Device.GetScene();
+	const int32_t Shape = Scene.CreateMesh();
+	Scene.UploadMesh(Shape, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+	V.clear();
+	I.clear();
+	const float GMin[3] = { -60000, -60000, -20 }, GMax[3] = { 60000, 60000, 0 };
+	const uint8_t Green[4] = { 110, 150, 90, 255 };
+	AppendBox(V, I, GMin, GMax, Green);
+	const int32_t WideGround = Scene.CreateMesh();
+	Scene.UploadMesh(WideGround, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+
+	struct FProxyCase
+	{
+		const char* Name;
+		int32_t GroundMesh;
+		float OrthoWidth;
+		int64_t ProxyInstances;
+		int64_t TrianglesEach; // in the shadow map
+	};
+	const std::vector<FProxyCase> Cases = {
+		{ "seen close", Ground, 1600.f, 0, 24 },
+		{ "seen whole", WideGround, 150000.f, 3, 12 },
+	};
+	const std::vector<FInstanceTransform> Instances = { Placed(0, 0, 50, 1), Placed(300, 300, 50, 1), Placed(-300, 200, 50, 1) };
+	for (const FProxyCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const int32_t Set = Scene.CreateInstanceSet(Shape);
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		Device.BeginFrame(W, H);
+		Scene.BeginFrame(TopDown(C.OrthoWidth), Afternoon(true), FScenePost());
+		Scene.AddMesh(C.GroundMesh, FModelTransform(), true);
+		Scene.AddInstances(Set, FModelTransform(), true);
+		Device.DrawScene();
+		const FSceneStats& Stats = Scene.GetStats();
+		EXPECT_EQ(Stats.ShadowProxyInstances, C.ProxyInstances);
+		// The ground moved in this frame too (it is new): both in the moving casters' pass.
+		EXPECT_EQ(Stats.ShadowTriangles, 12 + C.TrianglesEach * int64_t(Instances.size()));
+		Scene.DestroyInstanceSet(Set);
+	}
+}

@@ -122,9 +122,16 @@ layout(location = 4) in vec4 aInst1;
 layout(location = 5) in vec4 aInst2;
 #endif
 uniform mat4 uMvp;
+#ifdef PROXY
+uniform vec3 uBoxMin;  // the unit cube onto the mesh's bounding box
+uniform vec3 uBoxSize;
+#endif
 void main()
 {
 	vec4 p = vec4(aPos, 1.0);
+#ifdef PROXY
+	p.xyz = uBoxMin + aPos * uBoxSize;
+#endif
 #ifdef INSTANCED
 	p = vec4(dot(aInst0, p), dot(aInst1, p), dot(aInst2, p), 1.0);
 #endif
@@ -322,9 +329,16 @@ void FGLScenePass::Release()
 		glDeleteTextures(1, &WorkShadowTexture);
 		ShadowFbo = ShadowTexture = WorkShadowFbo = WorkShadowTexture = 0;
 	}
-	for (int v = 0; v < 2; ++v)
+	for (FGLProgram& P : ShadowProgram)
 	{
-		ShadowProgram[v].Release();
+		P.Release();
+	}
+	if (ProxyVao)
+	{
+		glDeleteVertexArrays(1, &ProxyVao);
+		glDeleteBuffers(1, &ProxyVbo);
+		glDeleteBuffers(1, &ProxyIbo);
+		ProxyVao = ProxyVbo = ProxyIbo = 0;
 	}
 	for (FGLProgram& P : SceneProgram)
 	{
@@ -369,21 +383,56 @@ void FGLScenePass::BuildScreenGrid()
 	GridIndexCount = GLsizei(Idx.size());
 }
 
+void FGLScenePass::BuildProxyBox()
+{
+	// The unit cube's corners and its twelve triangles (the shadow pass draws
+	// both faces, so the winding does not matter).
+	float Corners[8 * 3];
+	for (int i = 0; i < 8; ++i)
+	{
+		Corners[i * 3 + 0] = float(i & 1);
+		Corners[i * 3 + 1] = float((i >> 1) & 1);
+		Corners[i * 3 + 2] = float((i >> 2) & 1);
+	}
+	const uint32_t Faces[36] = { 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5,
+		7, 1, 7, 3 };
+	glGenVertexArrays(1, &ProxyVao);
+	glGenBuffers(1, &ProxyVbo);
+	glGenBuffers(1, &ProxyIbo);
+	glBindVertexArray(ProxyVao);
+	glBindBuffer(GL_ARRAY_BUFFER, ProxyVbo);
+	glBufferData(GL_ARRAY_BUFFER, sizeof(Corners), Corners, GL_STATIC_DRAW);
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ProxyIbo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(Faces), Faces, GL_STATIC_DRAW);
+	for (GLuint a = 3; a <= 5; ++a)
+	{
+		glEnableVertexAttribArray(a);
+		glVertexAttribDivisor(a, 1);
+	}
+	glBindVertexArray(0);
+}
+
 bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 {
 	DepthMode = bReversedZ ? EDepthMode::Reversed : EDepthMode::Conventional;
 	const std::string SceneFsFull = WithFinish(SceneFs);
 	const std::string SkyVsFull = WithFinish(SkyVs);
-	for (int v = 0; v < 2; ++v)
+	for (int v = 0; v < 3; ++v)
 	{
-		const char* Defines = v ? "#define INSTANCED 1\n" : "";
-		if (!ShadowProgram[v].Build(v ? "shadow (instanced)" : "shadow", ShadowVs, ShadowFs, Defines))
+		const char* const Defines[3] = { "", "#define INSTANCED 1\n", "#define INSTANCED 1\n#define PROXY 1\n" };
+		const char* const Names[3] = { "shadow", "shadow (instanced)", "shadow (instanced boxes)" };
+		if (!ShadowProgram[v].Build(Names[v], ShadowVs, ShadowFs, Defines[v]))
 		{
 			OutError = ShadowProgram[v].GetError();
 			return false;
 		}
 		ShadowMvpLoc[v] = ShadowProgram[v].Uniform("uMvp");
 	}
+	ProxyBoxMinLoc = ShadowProgram[2].Uniform("uBoxMin");
+	ProxyBoxSizeLoc = ShadowProgram[2].Uniform("uBoxSize");
+	BuildProxyBox();
 	for (int k = 0; k < 4; ++k)
 	{
 		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0;
@@ -1083,7 +1132,32 @@ bool FGLScenePass::FitShadow(float OutShadowTex[16], float OutShadowClip[16], fl
 	return !bReuse;
 }
 
-bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh& M, bool bShadowPass,
+void FGLScenePass::DrawInstanceRun(FInstanceSet& S, const FMesh& M, GLuint Buffer, uint32_t First, uint32_t Count,
+	bool bShadowPass, bool bProxy)
+{
+	glBindVertexArray(bProxy ? ProxyVao : S.Vao);
+	BindInstanceAttributes(Buffer, First);
+	glDrawElementsInstanced(GL_TRIANGLES, bProxy ? 36 : GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(Count));
+	if (!bProxy && (Buffer != S.Vbo || First != 0))
+	{
+		BindInstanceAttributes(S.Vbo, 0); // the set's own pointers for its next draw
+	}
+	++Stats.DrawCalls;
+	const int64_t Tris = int64_t(bProxy ? 12 : M.IndexCount / 3) * Count;
+	if (bShadowPass)
+	{
+		Stats.ShadowTriangles += Tris;
+		Stats.ShadowProxyInstances += bProxy ? Count : 0;
+	}
+	else
+	{
+		Stats.Triangles += Tris;
+		Stats.InstancedTriangles += Tris;
+		S.DrawnTriangles += Tris;
+	}
+}
+
+bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh& M, bool bShadowPass, bool bProxy,
 	const FFrustum& Frustum, const FFootprint& Foot)
 {
 	// Each instance's bounding sphere, from the mesh's, in eye-relative world
@@ -1135,22 +1209,7 @@ bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh
 	const GLuint Buffer = S.CompactVbo[bShadowPass ? 0 : 1];
 	glBindBuffer(GL_ARRAY_BUFFER, Buffer);
 	glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Visible) * sizeof(FInstanceTransform)), CompactScratch.data());
-	glBindVertexArray(S.Vao);
-	BindInstanceAttributes(Buffer, 0);
-	glDrawElementsInstanced(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(Visible));
-	BindInstanceAttributes(S.Vbo, 0);
-	++Stats.DrawCalls;
-	const int64_t Tris = int64_t(M.IndexCount / 3) * Visible;
-	if (bShadowPass)
-	{
-		Stats.ShadowTriangles += Tris;
-	}
-	else
-	{
-		Stats.Triangles += Tris;
-		Stats.InstancedTriangles += Tris;
-		S.DrawnTriangles += Tris;
-	}
+	DrawInstanceRun(S, M, Buffer, 0, Visible, bShadowPass, bProxy);
 	return true;
 }
 
@@ -1178,12 +1237,33 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		}
 		FMesh& M = Meshes[size_t(I.Mesh)];
 		ComputeModelMatrices(I.Model, Model, Normal);
+		bool bProxy = false;
 		if (bShadowPass)
 		{
 			FMat4f ModelM;
 			std::memcpy(ModelM.M, Model, sizeof(Model));
 			const FMat4f Mvp = FMat4f::Multiply(ViewProj, ModelM);
-			glUniformMatrix4fv(MvpLoc, 1, GL_FALSE, Mvp.M);
+			if (I.Set >= 0 && I.bDynamic && M.IndexCount / 3 > 12)
+			{
+				// Small in the map: the bounding box casts for the shape.
+				float MaxScale = 0.f;
+				for (const FCluster& C : Sets[size_t(I.Set)].Clusters)
+				{
+					MaxScale = std::max(MaxScale, C.MaxScale);
+				}
+				bProxy = Foot.Project(MaxScale * M.Radius * MaxAxisScale(I.Model.Rows), 0.f) <= ShadowProxyTexels;
+			}
+			if (bProxy)
+			{
+				glUseProgram(ShadowProgram[2].Get());
+				glUniformMatrix4fv(ShadowMvpLoc[2], 1, GL_FALSE, Mvp.M);
+				glUniform3f(ProxyBoxMinLoc, M.Min[0], M.Min[1], M.Min[2]);
+				glUniform3f(ProxyBoxSizeLoc, M.Max[0] - M.Min[0], M.Max[1] - M.Min[1], M.Max[2] - M.Min[2]);
+			}
+			else
+			{
+				glUniformMatrix4fv(MvpLoc, 1, GL_FALSE, Mvp.M);
+			}
 		}
 		else
 		{
@@ -1224,36 +1304,24 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			S.DrawnFrame = FrameIndex;
 			S.DrawnTriangles = 0;
 		}
-		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, Frustum, Foot))
+		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, bProxy, Frustum, Foot))
 		{
+			if (bProxy)
+			{
+				glUseProgram(ShadowProgram[1].Get());
+			}
 			continue;
 		}
 		// Instanced: cull by cluster, draw each run of visible clusters.
-		glBindVertexArray(S.Vao);
 		const bool bIdentity = I.Model.IsIdentity();
 		const float RadiusScale = M.Radius * MaxAxisScale(I.Model.Rows);
 		uint32_t RunStart = 0, RunCount = 0;
-		bool bRebound = false;
 		auto Flush = [&]() {
 			if (RunCount == 0)
 			{
 				return;
 			}
-			BindInstanceAttributes(S.Vbo, RunStart);
-			bRebound = RunStart != 0;
-			glDrawElementsInstanced(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(RunCount));
-			++Stats.DrawCalls;
-			const int64_t RunTris = int64_t(Tris) * RunCount;
-			if (bShadowPass)
-			{
-				Stats.ShadowTriangles += RunTris;
-			}
-			else
-			{
-				Stats.Triangles += RunTris;
-				Stats.InstancedTriangles += RunTris;
-				S.DrawnTriangles += RunTris;
-			}
+			DrawInstanceRun(S, M, S.Vbo, RunStart, RunCount, bShadowPass, bProxy);
 			RunCount = 0;
 		};
 		const uint32_t NumClusters = uint32_t(S.Clusters.size());
@@ -1296,9 +1364,9 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			}
 		}
 		Flush();
-		if (bRebound)
+		if (bProxy)
 		{
-			BindInstanceAttributes(S.Vbo, 0);
+			glUseProgram(ShadowProgram[1].Get());
 		}
 	}
 	glBindVertexArray(0);

@@ -42,6 +42,7 @@ struct FSceneStats
 	int32_t MeshesCulled = 0;
 	int32_t ClustersCulled = 0;     // outside the view, or every instance in them below half a pixel
 	int32_t InstancesCulled = 0;    // of small sets, tested one by one: outside, shrunk away or below half a pixel
+	int64_t ShadowProxyInstances = 0; // moving instances that cast through their bounding box
 	bool bShadowRendered = false;     // the map of the casters that stay put was redrawn
 	int32_t DynamicShadowCasters = 0; // 1 when moving casters were drawn over it this frame
 };
@@ -58,6 +59,10 @@ public:
 	static constexpr float MinProjectedRadius = 0.5f;
 	// Instances scaled below this (largest axis) are parked out of sight.
 	static constexpr float MinInstanceScale = 0.01f;
+	// Moving instanced casters whose bounding radius covers at most this many
+	// shadow-map texels cast through their bounding box: at that size the
+	// shadow of the box and of the shape differ by less than a texel.
+	static constexpr float ShadowProxyTexels = 3.f;
 	static constexpr int32_t ShadowMapSize = 2048;
 
 	~FGLScenePass();
@@ -166,8 +171,13 @@ private:
 	void BindInstanceAttributes(GLuint Buffer, uint32_t FirstInstance);
 	// Draws the instances of a small set that the pass sees; false when it
 	// should draw them all as usual (all of them are visible).
-	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, const FFrustum& Frustum,
-		const FFootprint& Foot);
+	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, bool bProxy,
+		const FFrustum& Frustum, const FFootprint& Foot);
+	// One instanced draw of Count instances from Buffer, starting at First:
+	// the mesh, or its bounding box (shadow proxies). Counts the triangles.
+	void DrawInstanceRun(FInstanceSet& Set, const FMesh& Mesh, GLuint Buffer, uint32_t First, uint32_t Count, bool bShadowPass,
+		bool bProxy);
+	void BuildProxyBox();
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
 	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
@@ -181,12 +191,14 @@ private:
 	// Scene programs by variant: bit 0 instanced, bit 1 shadowed. Separate
 	// programs keep the per-vertex work of plain meshes and of unshadowed
 	// frames small. Shadow programs: [0] plain, [1] instanced.
-	FGLProgram SceneProgram[4], ShadowProgram[2], SkyProgram;
+	FGLProgram SceneProgram[4], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
 	struct FSceneUniforms
 	{
 		GLint Mvp, NormalMat, ShadowModel, ShadowNormal, ToSun, SunColor, SkyColor, GroundColor, ShadowMap, Exposure;
 	} SceneLoc[4]{};
-	GLint ShadowMvpLoc[2] = { -1, -1 };
+	GLint ShadowMvpLoc[3] = { -1, -1, -1 };
+	GLint ProxyBoxMinLoc = -1, ProxyBoxSizeLoc = -1;
+	GLuint ProxyVao = 0, ProxyVbo = 0, ProxyIbo = 0; // the unit cube of the shadow proxies
 	GLint SkyDepthLoc = -1;
 	struct
 	{
