@@ -3,63 +3,21 @@
 // few landmarks; the loop is then queried along and beyond its length, the
 // traffic kinds are painted from the car it left, and the guide is drawn.
 
+#include "FuzzProject.h"
+
 #include "Velmora/CityModel.h"
 
-#include "Engine/Core/Log.h"
-#include "Engine/Core/Paths.h"
 #include "Engine/Framework/Material.h"
 #include "Engine/Framework/World.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <string>
-#include <unistd.h>
-
-namespace
-{
-	std::filesystem::path Root()
-	{
-		const char* Dir = std::getenv("TMPDIR");
-		static const std::filesystem::path Path = std::filesystem::path((Dir && *Dir) ? Dir : "/tmp")
-			/ ("FuzzRoute-" + std::to_string(static_cast<long>(getpid())));
-		return Path;
-	}
-
-	bool WriteFile(const std::filesystem::path& Path, const void* Data, size_t Size)
-	{
-		FILE* File = std::fopen(Path.c_str(), "wb");
-		if (!File)
-		{
-			return false;
-		}
-		const bool bOk = std::fwrite(Data, 1, Size, File) == Size;
-		return std::fclose(File) == 0 && bOk;
-	}
-
-	bool Setup()
-	{
-		std::filesystem::create_directories(Root() / "Content" / "City");
-		std::filesystem::create_directories(Root() / "Content" / "Materials");
-		const char Material[] = R"({"blend":"opaque","shading":"lit","base_color":"vertex"})";
-		WriteFile(Root() / "Content" / "Materials" / "M_City.vmat", Material, sizeof(Material) - 1);
-		FPaths::SetProjectDirOverride(FString(Root().string() + "/"));
-		std::atexit([] {
-			std::error_code Ignored;
-			std::filesystem::remove_all(Root(), Ignored);
-		});
-		static FLogCapture Quiet(true);
-		return true;
-	}
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-	static const bool bReady = Setup();
-	(void)bReady;
-	if (!WriteFile(Root() / "Content" / "City" / "Route.json", Data, Size))
+	static const std::filesystem::path& Root = FuzzProject::SetUp("FuzzRoute");
+	if (!FuzzProject::WriteFile(Root / "Content" / "City" / "Route.json", Data, Size))
 	{
 		return 0;
 	}

@@ -2,6 +2,8 @@
 // a file and read back through FCityStreets::Load, so the text decoding of the
 // file reader runs too. After a load, every query runs once on the result.
 
+#include "FuzzProject.h"
+
 #include "Velmora/CityStreets.h"
 
 #include <cstdint>
@@ -25,22 +27,11 @@ namespace
 		}
 		return GInputPath;
 	}
-
-	bool WriteInput(const uint8_t* Data, size_t Size)
-	{
-		FILE* File = std::fopen(InputPath(), "wb");
-		if (!File)
-		{
-			return false;
-		}
-		const bool bOk = std::fwrite(Data, 1, Size, File) == Size;
-		return std::fclose(File) == 0 && bOk;
-	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-	if (!WriteInput(Data, Size))
+	if (!FuzzProject::WriteFile(InputPath(), Data, Size))
 	{
 		return 0;
 	}

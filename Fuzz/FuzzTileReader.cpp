@@ -8,60 +8,21 @@
 // were set. A file that loads is then queried: terrain heights, the
 // fine-details switch, and the traffic kinds built from its person models.
 
+#include "FuzzProject.h"
+
 #include "Velmora/CityModel.h"
 
 #include "Engine/Core/Compression.h"
-#include "Engine/Core/Log.h"
-#include "Engine/Core/Paths.h"
 #include "Engine/Framework/Material.h"
 #include "Engine/Framework/World.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace
 {
-	std::filesystem::path Root()
-	{
-		const char* Dir = std::getenv("TMPDIR");
-		static const std::filesystem::path Path = std::filesystem::path((Dir && *Dir) ? Dir : "/tmp")
-			/ ("FuzzTileReader-" + std::to_string(static_cast<long>(getpid())));
-		return Path;
-	}
-
-	bool WriteFile(const std::filesystem::path& Path, const void* Data, size_t Size)
-	{
-		FILE* File = std::fopen(Path.c_str(), "wb");
-		if (!File)
-		{
-			return false;
-		}
-		const bool bOk = std::fwrite(Data, 1, Size, File) == Size;
-		return std::fclose(File) == 0 && bOk;
-	}
-
-	bool Setup()
-	{
-		std::filesystem::create_directories(Root() / "Content" / "City");
-		std::filesystem::create_directories(Root() / "Content" / "Materials");
-		const char Material[] = R"({"blend":"opaque","shading":"lit","base_color":"vertex"})";
-		WriteFile(Root() / "Content" / "Materials" / "M_City.vmat", Material, sizeof(Material) - 1);
-		FPaths::SetProjectDirOverride(FString(Root().string() + "/"));
-		std::atexit([] {
-			std::error_code Ignored;
-			std::filesystem::remove_all(Root(), Ignored);
-		});
-		// Keep the reader's success lines off the fuzzer's output.
-		static FLogCapture Quiet(true);
-		return true;
-	}
-
 	void Exercise(ACityModel* Model)
 	{
 		const FVector Probes[] = {FVector(0, 0, 0), FVector(1e12, -1e12, 0), FVector(-150, 275, 0),
@@ -84,8 +45,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-	static const bool bReady = Setup();
-	(void)bReady;
+	static const std::filesystem::path& Root = FuzzProject::SetUp("FuzzTileReader");
 	std::vector<uint8_t> Wrapped;
 	if (Size < 4 || std::memcmp(Data, "VLM1", 4) != 0)
 	{
@@ -107,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Data = Wrapped.data();
 		Size = Wrapped.size();
 	}
-	const std::filesystem::path City = Root() / "Content" / "City";
-	if (!WriteFile(City / "Expanded.vlm", Data, Size) || !WriteFile(City / "Detail.vlm", Data, Size))
+	const std::filesystem::path City = Root / "Content" / "City";
+	if (!FuzzProject::WriteFile(City / "Expanded.vlm", Data, Size) || !FuzzProject::WriteFile(City / "Detail.vlm", Data, Size))
 	{
 		return 0;
 	}
