@@ -136,51 +136,46 @@ namespace
 		return Doc;
 	}
 
-	void BM_JsonParse_FromFString(benchmark::State& State)
+	// One parse of JsonDocument() an iteration, through the reader that MakeReader makes
+	// each time; with bTimeFree false the tree is freed with the timer paused.
+	template <typename FMakeReader>
+	void TimeJsonParse(benchmark::State& State, FMakeReader&& MakeReader, bool bTimeFree)
 	{
-		const std::string& Doc = JsonDocument();
-		const FString Text = FString::FromUTF8(Doc);
 		for (auto _ : State)
 		{
 			TSharedPtr<FJsonObject> Root;
-			const bool bOk = FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root);
+			const bool bOk = FJsonSerializer::Deserialize(MakeReader(), Root);
 			if (!bOk) { State.SkipWithError("parse failed"); break; }
 			benchmark::DoNotOptimize(Root.Get());
+			if (!bTimeFree)
+			{
+				State.PauseTiming();
+				Root.Reset();
+				State.ResumeTiming();
+			}
 		}
-		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
+		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(JsonDocument().size()));
+	}
+
+	void BM_JsonParse_FromFString(benchmark::State& State)
+	{
+		const FString Text = FString::FromUTF8(JsonDocument());
+		TimeJsonParse(State, [&Text] { return TJsonReaderFactory<>::Create(Text); }, true);
 	}
 	BENCHMARK(BM_JsonParse_FromFString)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 	// Building the tree only: freeing it is timed apart, in BM_JsonParse_FromFString.
 	void BM_JsonParseOnly_FromFString(benchmark::State& State)
 	{
-		const std::string& Doc = JsonDocument();
-		const FString Text = FString::FromUTF8(Doc);
-		for (auto _ : State)
-		{
-			TSharedPtr<FJsonObject> Root;
-			const bool bOk = FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root);
-			if (!bOk) { State.SkipWithError("parse failed"); break; }
-			benchmark::DoNotOptimize(Root.Get());
-			State.PauseTiming();
-			Root.Reset();
-			State.ResumeTiming();
-		}
-		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
+		const FString Text = FString::FromUTF8(JsonDocument());
+		TimeJsonParse(State, [&Text] { return TJsonReaderFactory<>::Create(Text); }, false);
 	}
 	BENCHMARK(BM_JsonParseOnly_FromFString)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 	void BM_JsonParse_FromUtf8(benchmark::State& State)
 	{
 		const std::string& Doc = JsonDocument();
-		for (auto _ : State)
-		{
-			TSharedPtr<FJsonObject> Root;
-			const bool bOk = FJsonSerializer::Deserialize(TJsonReaderFactory<char>::Create(Doc), Root);
-			if (!bOk) { State.SkipWithError("parse failed"); break; }
-			benchmark::DoNotOptimize(Root.Get());
-		}
-		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
+		TimeJsonParse(State, [&Doc] { return TJsonReaderFactory<char>::Create(Doc); }, true);
 	}
 	BENCHMARK(BM_JsonParse_FromUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -215,14 +210,7 @@ namespace
 	void BM_JsonDecodeAndParse(benchmark::State& State)
 	{
 		const std::string& Doc = JsonDocument();
-		for (auto _ : State)
-		{
-			TSharedPtr<FJsonObject> Root;
-			const bool bOk = FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FString::FromUTF8(Doc)), Root);
-			if (!bOk) { State.SkipWithError("parse failed"); break; }
-			benchmark::DoNotOptimize(Root.Get());
-		}
-		State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Doc.size()));
+		TimeJsonParse(State, [&Doc] { return TJsonReaderFactory<>::Create(FString::FromUTF8(Doc)); }, true);
 	}
 	BENCHMARK(BM_JsonDecodeAndParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
