@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -341,21 +342,23 @@ namespace CityGen
 			return std::string(Buf.GetString(), Buf.GetSize());
 		}
 
-		bool FineName(std::string N)
+		std::string Lower(std::string N)
 		{
 			for (char& Ch : N)
 			{
 				Ch = char(std::tolower(static_cast<unsigned char>(Ch)));
 			}
+			return N;
+		}
+		bool FineName(const std::string& Name)
+		{
+			const std::string N = Lower(Name);
 			return N == "grass" || N == "lamp" || N == "bench" || N == "vent" || N == "heater" || N == "planter" ||
 				N.rfind("hedge_", 0) == 0;
 		}
-		bool PersonName(std::string N)
+		bool PersonName(const std::string& Name)
 		{
-			for (char& Ch : N)
-			{
-				Ch = char(std::tolower(static_cast<unsigned char>(Ch)));
-			}
+			const std::string N = Lower(Name);
 			return N.rfind("visitor_", 0) == 0 || N.rfind("coat_", 0) == 0;
 		}
 
