@@ -495,6 +495,11 @@ namespace
 		// A run of at most 16 characters without an exponent holds at most 15 digits: integers
 		// of up to 19 digits arrive through Int and Uint, so a short one here has a point.
 		const Ch* End = Start;
+		while (ClassOf(*End) == 1) { ++End; }
+		if (ClassOf(*End) == 0 && End - Start <= 16)
+		{
+			return Fast; // the common case, settled without looking for an exponent
+		}
 		bool bExponent = false;
 		for (unsigned char Class; (Class = ClassOf(*End)) != 0; ++End) { bExponent = bExponent || Class == 2; }
 		if (Start == End || (!bExponent && End - Start <= 16))
