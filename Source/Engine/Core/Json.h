@@ -13,6 +13,10 @@
 //  - Keys compare without regard to ASCII case; a repeated key keeps the last value.
 //  - Deserialize into an object fails on a syntax error and when the root is not an object.
 //    Nesting deeper than FJsonSerializer::MaxDepth fails too.
+//
+// A tree is for the thread that read it: its shared pointers count without atomics, and its
+// storage goes back to per-thread caches when freed (value blocks up to 32 MB a thread, short
+// element arrays without limit), ready for the next document.
 
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Map.h"
