@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 FSdlWindow::~FSdlWindow()
 {
@@ -25,6 +28,19 @@ bool FSdlWindow::Create(const FWindowSettings& Settings, std::string& OutError)
 			setenv("LP_NUM_THREADS", std::to_string(Cores - 1).c_str(), 0);
 		}
 	}
+#if defined(__GLIBC__)
+	// The software rasteriser allocates and frees large vertex buffers every
+	// frame; with the C library's defaults the freed top of the heap goes
+	// back to the system and every frame faults the pages in again. Keeping
+	// freed memory (and mapping big blocks only above 32 MB) takes that off
+	// the frame. Settings from the environment win.
+	if (!std::getenv("MALLOC_TRIM_THRESHOLD_") && !std::getenv("MALLOC_TOP_PAD_") && !std::getenv("MALLOC_MMAP_THRESHOLD_"))
+	{
+		mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+		mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+		mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+	}
+#endif
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 	{
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
