@@ -521,25 +521,29 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	return true;
 }
 
-int32_t FGLScenePass::CreateMesh()
+// Reuses the first released slot (meshes and instance sets are freed and made
+// again as components come and go), else appends one; the slot starts fresh.
+template <typename TSlot>
+static int32_t AcquireSlot(std::vector<TSlot>& Slots)
 {
-	int32_t Id = -1;
-	for (int32_t i = 0; i < int32_t(Meshes.size()); ++i)
+	for (size_t i = 0; i < Slots.size(); ++i)
 	{
-		if (!Meshes[size_t(i)].bUsed)
+		if (!Slots[i].bUsed)
 		{
-			Id = i;
-			break;
+			Slots[i] = TSlot();
+			Slots[i].bUsed = true;
+			return int32_t(i);
 		}
 	}
-	if (Id < 0)
-	{
-		Id = int32_t(Meshes.size());
-		Meshes.emplace_back();
-	}
+	Slots.emplace_back();
+	Slots.back().bUsed = true;
+	return int32_t(Slots.size()) - 1;
+}
+
+int32_t FGLScenePass::CreateMesh()
+{
+	const int32_t Id = AcquireSlot(Meshes);
 	FMesh& M = Meshes[size_t(Id)];
-	M = FMesh();
-	M.bUsed = true;
 	glGenVertexArrays(1, &M.Vao);
 	glGenBuffers(1, &M.Vbo);
 	glGenBuffers(1, &M.Ibo);
@@ -673,23 +677,8 @@ int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
 	{
 		return -1;
 	}
-	int32_t Id = -1;
-	for (int32_t i = 0; i < int32_t(Sets.size()); ++i)
-	{
-		if (!Sets[size_t(i)].bUsed)
-		{
-			Id = i;
-			break;
-		}
-	}
-	if (Id < 0)
-	{
-		Id = int32_t(Sets.size());
-		Sets.emplace_back();
-	}
+	const int32_t Id = AcquireSlot(Sets);
 	FInstanceSet& S = Sets[size_t(Id)];
-	S = FInstanceSet();
-	S.bUsed = true;
 	S.Mesh = MeshId;
 	const FMesh& M = Meshes[size_t(MeshId)];
 	glGenVertexArrays(1, &S.Vao);
