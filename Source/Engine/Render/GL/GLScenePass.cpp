@@ -540,6 +540,19 @@ static int32_t AcquireSlot(std::vector<TSlot>& Slots)
 	return int32_t(Slots.size()) - 1;
 }
 
+// The mesh's own vertex layout (position, packed normal, colour) on attributes
+// 0 to 2 of the bound vertex array, reading the bound GL_ARRAY_BUFFER; plain
+// meshes and instance sets share it.
+static void BindSceneVertexAttributes()
+{
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
+	glEnableVertexAttribArray(1);
+	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glEnableVertexAttribArray(2);
+	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+}
+
 int32_t FGLScenePass::CreateMesh()
 {
 	const int32_t Id = AcquireSlot(Meshes);
@@ -550,12 +563,7 @@ int32_t FGLScenePass::CreateMesh()
 	glBindVertexArray(M.Vao);
 	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
-	glEnableVertexAttribArray(0);
-	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
-	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
-	glEnableVertexAttribArray(2);
-	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+	BindSceneVertexAttributes();
 	glBindVertexArray(0);
 	return Id;
 }
@@ -686,12 +694,7 @@ int32_t FGLScenePass::CreateInstanceSet(int32_t MeshId)
 	glBindVertexArray(S.Vao);
 	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
-	glEnableVertexAttribArray(0);
-	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
-	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
-	glEnableVertexAttribArray(2);
-	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+	BindSceneVertexAttributes();
 	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
 	for (GLuint a = 3; a <= 5; ++a)
 	{
