@@ -4,7 +4,7 @@
 // tested instance by instance and drawn from a compacted copy, large ones by
 // cluster. Drawn offscreen with the real GL scene pass.
 
-#include "Engine/Launch/SdlWindow.h"
+#include "Render/HeadlessWindow.h"
 #include "Engine/Render/GL/GLRenderDevice.h"
 
 #include <gtest/gtest.h>
@@ -72,14 +72,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			setenv("SDL_VIDEODRIVER", "offscreen", 0);
-			FWindowSettings S;
-			S.Width = W;
-			S.Height = H;
-			S.bHidden = true;
-			S.bVSync = false;
+			ASSERT_TRUE(OpenHeadlessWindow(Window, W, H));
 			std::string Error;
-			ASSERT_TRUE(Window.Create(S, Error)) << Error;
 			ASSERT_TRUE(Device.Init(Error, true)) << Error;
 			FGLScenePass& Scene = Device.GetScene();
 			// A blue 1 m cube around its origin, and a green ground 40 m across.

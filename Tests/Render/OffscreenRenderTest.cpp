@@ -1,7 +1,7 @@
 // Draws known scenes with the real GL renderer on SDL's offscreen video
 // driver (Mesa's EGL, no display server) and checks pixels of the frame.
 
-#include "Engine/Launch/SdlWindow.h"
+#include "Render/HeadlessWindow.h"
 #include "Engine/Render/GL/GLRenderDevice.h"
 #include "Engine/Render/PngImage.h"
 
@@ -66,15 +66,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			// Headless unless the caller chose a video driver.
-			setenv("SDL_VIDEODRIVER", "offscreen", 0);
-			FWindowSettings S;
-			S.Width = W;
-			S.Height = H;
-			S.bHidden = true;
-			S.bVSync = false;
+			ASSERT_TRUE(OpenHeadlessWindow(Window, W, H));
 			std::string Error;
-			ASSERT_TRUE(Window.Create(S, Error)) << Error;
 			ASSERT_TRUE(Device.Init(Error, GetParam())) << Error;
 
 			// A green ground 40 m across and a red box 2 x 2 x 4 m at the origin.

@@ -4,7 +4,7 @@
 // screenshot the loop writes.
 
 #include "Engine/Framework/Framework.h"
-#include "Engine/Launch/SdlWindow.h"
+#include "Render/HeadlessWindow.h"
 #include "Engine/Render/GLRenderer.h"
 #include "Engine/Render/PngImage.h"
 #include "Engine/Render/SceneGeometry.h"
@@ -211,14 +211,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			setenv("SDL_VIDEODRIVER", "offscreen", 0);
-			FWindowSettings S;
-			S.Width = W;
-			S.Height = H;
-			S.bHidden = true;
-			S.bVSync = false;
+			ASSERT_TRUE(OpenHeadlessWindow(Window, W, H));
 			std::string Error;
-			ASSERT_TRUE(Window.Create(S, Error)) << Error;
 			ASSERT_TRUE(Renderer.Init(Error)) << Error;
 			FEngineLoopSettings Settings;
 			Settings.Host = &Host;
