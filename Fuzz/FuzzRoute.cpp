@@ -5,7 +5,7 @@
 
 #include "FuzzProject.h"
 
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Framework/Material.h"
 #include "Engine/Framework/World.h"

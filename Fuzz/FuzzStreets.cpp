@@ -4,7 +4,7 @@
 
 #include "FuzzProject.h"
 
-#include "Velmora/CityStreets.h"
+#include "Velmora/Traffic/CityStreets.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -10,7 +10,7 @@
 
 #include "FuzzProject.h"
 
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Core/Compression.h"
 #include "Engine/Framework/Material.h"

@@ -6,7 +6,7 @@
 //   cmake --build build/release --target CityBench stress_city
 //   build/release/Benchmarks/CityBench
 
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Core/Compression.h"
 #include "Engine/Core/FileHelper.h"

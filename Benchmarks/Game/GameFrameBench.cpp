@@ -34,8 +34,8 @@
 #include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 #include "Engine/Framework/Components/StaticMesh.h"
-#include "Velmora/CityCamera.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/Camera/CityCamera.h"
+#include "Velmora/City/CityModel.h"
 #include "Velmora/DemoCity.h"
 
 #include <SDL.h>

@@ -6,7 +6,7 @@
 // Demo network:   <source>/Content/City/Streets.json (built with the project)
 // Stress network: <build>/StressCity/Content/City/Streets.json (target stress_city)
 
-#include "Velmora/CityStreets.h"
+#include "Velmora/Traffic/CityStreets.h"
 
 #include <benchmark/benchmark.h>
 

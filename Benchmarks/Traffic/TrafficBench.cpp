@@ -7,9 +7,9 @@
 //
 //   build/release/Benchmarks/TrafficBench --benchmark_filter=Tick
 
-#include "Velmora/CityTraffic.h"
-#include "Velmora/CityStreets.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/Traffic/CityTraffic.h"
+#include "Velmora/Traffic/CityStreets.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Core/FileHelper.h"
 #include "Engine/Core/Json.h"

@@ -6,8 +6,8 @@
 #include "Engine/Framework/Module.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/Delegate.h"
-#include "Velmora/CityCamera.h"
-#include "Velmora/CityHUD.h"
+#include "Velmora/Camera/CityCamera.h"
+#include "Velmora/Interface/CityHUD.h"
 
 IMPLEMENT_PRIMARY_GAME_MODULE(FDefaultGameModuleImpl, Velmora, "Velmora");
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "City/TileFileWriter.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include <memory>
 #include <string>

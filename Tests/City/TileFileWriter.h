@@ -3,7 +3,7 @@
 // and knobs for the envelope (magic, header length, trailing NUL, payload size).
 #pragma once
 
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include <cstdint>
 #include <string>

@@ -9,8 +9,8 @@
 #include "Engine/Core/Paths.h"
 #include "Engine/Framework/Material.h"
 #include "Engine/Framework/World.h"
-#include "Velmora/CityModel.h"
-#include "Velmora/CityStreets.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/Traffic/CityStreets.h"
 
 #include <gtest/gtest.h>
 

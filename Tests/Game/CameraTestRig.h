@@ -16,9 +16,9 @@
 
 #include "Engine/Core/Config.h"
 #include "Engine/Core/PlatformMisc.h"
-#include "Velmora/CityCamera.h"
-#include "Velmora/CityHUD.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/Camera/CityCamera.h"
+#include "Velmora/Interface/CityHUD.h"
+#include "Velmora/City/CityModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Helpers for the street network tests: write a street file from JSON text,
 // load it, and check the invariants that every loaded network must keep.
 
-#include "Velmora/CityStreets.h"
+#include "Velmora/Traffic/CityStreets.h"
 
 #include <gtest/gtest.h>
 

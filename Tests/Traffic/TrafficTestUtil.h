@@ -4,9 +4,9 @@
 // text, a city model with traffic kinds but no city files, and hand placement
 // of cars and walkers.
 
-#include "Velmora/CityTraffic.h"
-#include "Velmora/CityStreets.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/Traffic/CityTraffic.h"
+#include "Velmora/Traffic/CityStreets.h"
+#include "Velmora/City/CityModel.h"
 
 #include <gtest/gtest.h>
 

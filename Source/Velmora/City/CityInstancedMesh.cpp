@@ -2,8 +2,8 @@
 // instanced component, with the normals of smooth-shaded surfaces blended
 // across shared corners.
 
-#include "Velmora/CityModel.h"
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Core/Color.h"
 #include "Engine/Core/Crc.h"

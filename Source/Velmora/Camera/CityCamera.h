@@ -14,9 +14,14 @@
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Framework/Components/CameraComponent.h"
-#include "Velmora/CityModel.h"
-#include "Velmora/CityStreets.h"
-#include "Velmora/CityTraffic.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/Traffic/CityStreets.h"
+#include "Velmora/Traffic/CityTraffic.h"
+#include "Velmora/VelmoraMath.h"
+
+// The interface object; this header never includes its header (the HUD reads
+// the pawn, the pawn calls the HUD only for clicks and pin positions).
+class ACityHUD;
 
 DECLARE_DYNAMIC_MULTICAST_DELEGATE_OneParam(FOnPlaceSelected, const FCityLandmark&, Place);
 
@@ -50,9 +55,6 @@ struct FTourStop
 	int32 SubView = -1;
 };
 
-// The difference B - A in degrees, wrapped into [-180, 180].
-float DeltaAngleDegrees(float A, float B);
-
 UCLASS()
 class AVelmoraGameMode : public AGameModeBase
 {
@@ -70,22 +72,26 @@ class ACityCamera : public APawn
 public:
 	ACityCamera(const FObjectInitializer& ObjectInitializer);
 
+	// ---- Start-up, frame and views (CityCamera.cpp)
 	virtual void BeginPlay() override;
 	virtual void Tick(float DeltaSeconds) override;
-
-	// Reflected, callable from scripts.
-	UFUNCTION(BlueprintCallable)
-	void FocusLandmark(int32 Index);
-	UFUNCTION(BlueprintCallable)
-	void Overview();
-
 	void BackToMenu();
 	void SetGreek(bool bNewGreek);
 	void EnterPerspectiveView();
 	void StartExplore();
 	void ReturnToMapView();
+	// The focus point, radius and player car state that this frame hands to
+	// the traffic, chosen by the running activity.
+	void BuildTrafficFrame(FVector& OutFocus, float& OutRadius, FPlayerCarState& OutState) const;
+	// The camera, for code that inspects the view (the interface and tests).
+	UCameraComponent* GetLens() const { return Lens; }
 
-	// Map camera.
+	// ---- Map camera (CityMapCamera.cpp)
+	// Reflected, callable from scripts.
+	UFUNCTION(BlueprintCallable)
+	void FocusLandmark(int32 Index);
+	UFUNCTION(BlueprintCallable)
+	void Overview();
 	void UpdateMapCamera(float Weight, float DeltaSeconds);
 	void BeginFlight(float Duration);
 	float ViewLandmarkPart(int32 Part);
@@ -96,12 +102,42 @@ public:
 	FString LandmarkPartLabel(int32 Part) const;
 	void BroadcastPlace(const FCityLandmark& Place);
 
-	// The focus point, radius and player car state that this frame hands to
-	// the traffic, chosen by the running activity.
-	void BuildTrafficFrame(FVector& OutFocus, float& OutRadius, FPlayerCarState& OutState) const;
+	// ---- Map input (CityMapInput.cpp)
+	// Reads the gamepad into the virtual inputs; true when the mouse position was available.
+	bool PollGamepad(APlayerController* Controller, float DeltaSeconds);
+	void TickExplore(APlayerController* Controller, float DeltaSeconds);
+	// Keyboard and gamepad selection of the interface's buttons; true when an
+	// activated button's click was handled.
+	bool NavigateMenu(ACityHUD* Hud, bool bMenuScreen);
 
-	// The camera, for code that inspects the view (the interface and tests).
-	UCameraComponent* GetLens() const { return Lens; }
+	// ---- Technician game: driving (CityTechnicianDrive.cpp)
+	void StartTechnicianGame();
+	void TickDrive(APlayerController* Controller, float DeltaSeconds);
+
+	// ---- Technician game: calls and guidance (CityTechnicianCalls.cpp)
+	void NewCall();
+	bool UpdateDirections();
+	void ShowRouteGuide();
+	FVector DestinationLocation() const;
+	void UpdateStreetName(const FVector& Point);
+
+	// ---- Ride-along (CityRideAlong.cpp)
+	void StartRide();
+	void TickRide(APlayerController* Controller, float DeltaSeconds);
+
+	// ---- Fly-over (CityFlyOver.cpp)
+	void StartFlyOver();
+	void TickFlyOver(APlayerController* Controller, float DeltaSeconds);
+	void PickFlyOverTarget();
+
+	// ---- Landmark tour (CityTour.cpp)
+	void StartTour();
+	void NextTourStop();
+	void StopTour();
+
+	// ---- Smoke tests (CitySmokeTests.cpp)
+	void TickSmokeTest(float DeltaSeconds);
+	void SortFrameTimes();
 
 	// Members, in declaration order. Plain members are public: the interface,
 	// the activities and the smoke tests read and drive them.
@@ -227,18 +263,6 @@ public:
 	TArray<float> FrameTimes;
 
 private:
-	// The activities that the frame dispatches to are built separately (map
-	// input, technician game, ride-along, fly-over, tour, smoke tests). Until
-	// each exists its entry point here does nothing; whoever adds one removes
-	// its placeholder from CityCamera.cpp.
-	void PollGamepad(APlayerController* Controller, float DeltaSeconds);
-	void TickExplore(APlayerController* Controller, float DeltaSeconds);
-	void TickDrive(APlayerController* Controller, float DeltaSeconds);
-	void TickFlyOver(APlayerController* Controller, float DeltaSeconds);
-	void TickRide(APlayerController* Controller, float DeltaSeconds);
-	void NextTourStop();
-	void TickSmokeTest(float DeltaSeconds);
-
 	// The first player controller's viewport aspect (width / height); false,
 	// leaving OutAspect alone, without a controller or with a height of 0.
 	bool GetViewportAspect(float& OutAspect) const;

@@ -1,4 +1,4 @@
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 

@@ -12,7 +12,7 @@
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Core/Transform.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 struct FCityStreets;
 class ACityModel;

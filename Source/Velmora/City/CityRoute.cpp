@@ -2,8 +2,8 @@
 // stops at landmarks and the player car, from which the traffic car shape is
 // taken as well.
 
-#include "Velmora/CityModel.h"
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Core/FileHelper.h"
 #include "Engine/Core/Json.h"

@@ -1,8 +1,8 @@
 // The two procedural meshes rebuilt at run time: the route guide of the
 // technician game and the traffic lights and stop signs of the traffic.
 
-#include "Velmora/CityModel.h"
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Core/MathUtility.h"
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"

@@ -1,7 +1,8 @@
-#include "Velmora/CityTraffic.h"
+#include "Velmora/Traffic/CityTraffic.h"
 
-#include "Velmora/CityStreets.h"
-#include "Velmora/CityModel.h"
+#include "Velmora/Traffic/CityStreets.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/VelmoraMath.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/MathUtility.h"
 #include "Engine/Core/Rotator.h"
@@ -9,32 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 
-// Shared with the camera: B - A wrapped into [-180, 180].
-float DeltaAngleDegrees(float A, float B);
 
 namespace
 {
 constexpr float NoGap = 1e9f;
 constexpr float RadToDeg = 57.2957795f;
 constexpr float DegToRad = 0.0174532924f;
-
-// One draw of the C runtime's generator scaled to 0..1.
-float RandUnit()
-{
-	return float(std::rand() & 0x7fff) / 32767.f;
-}
-
-double HorizontalDistSquared(const FVector& A, const FVector& B)
-{
-	const double DX = A.X - B.X;
-	const double DY = A.Y - B.Y;
-	return DX * DX + DY * DY;
-}
-
-double HorizontalDist(const FVector& A, const FVector& B)
-{
-	return std::sqrt(HorizontalDistSquared(A, B));
-}
 
 // Horizontal unit vector from A to B; zero when the two share x and y.
 FVector2D HorizontalUnit(const FVector& From, const FVector& To)

@@ -1,15 +1,14 @@
-#include "Velmora/CityHUD.h"
+// The interface frame: the scale, the click records, the screen of the
+// running activity or the map with its pins and parking signs.
+#include "Velmora/Interface/CityHUD.h"
 
 #include "Engine/Core/MathUtility.h"
 #include "Engine/Core/Text.h"
 #include "Engine/Framework/Engine.h"
 #include "Engine/Framework/Canvas.h"
-#include "Velmora/CityCamera.h"
+#include "Velmora/Camera/CityCamera.h"
 
-namespace
-{
-	const FLinearColor Cream(0.988f, 0.975f, 0.907f, 1.f);
-}
+using namespace CityPalette;
 
 ACityHUD::ACityHUD(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)
@@ -39,13 +38,22 @@ void ACityHUD::DrawHUD()
 	// shown without an interface.
 }
 
-void ACityHUD::DrawLabel(const FString& Text, float X, float Y, float Size, const FLinearColor& Color, bool bCentreX)
+int32 ACityHUD::PinAt(const FVector2D&) const
 {
-	const FName Typeface = Size >= 18.f ? FName(TEXT("Bold")) : FName(TEXT("Regular"));
-	const int32 FontSize = FMath::Max(FMath::RoundToInt(Size * UiScale * 0.65f), 7);
-	FCanvasTextItem Item(FVector2D(X, Y), FText::FromString(Text), GEngine->GetLargeFont(), Color);
-	Item.SlateFontInfo = FCoreStyle::GetDefaultFontStyle(Typeface, FontSize);
-	Item.bCentreX = bCentreX;
-	Item.bCentreY = true;
-	Canvas->DrawItem(Item);
+	return -1;
+}
+
+FVector2D ACityHUD::PinLocation(int32 Index) const
+{
+	return PinHeads.IsValidIndex(Index) ? PinHeads[Index] : FVector2D(-100.0, -100.0);
+}
+
+FVector2D ACityHUD::PartButtonCenter(int32 Index) const
+{
+	if (!PartButtons.IsValidIndex(Index))
+	{
+		return FVector2D(-1.0, -1.0);
+	}
+	const FBox2D& Box = PartButtons[Index];
+	return FVector2D((Box.Min.X + Box.Max.X) / 2.0, (Box.Min.Y + Box.Max.Y) / 2.0);
 }

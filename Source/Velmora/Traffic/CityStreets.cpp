@@ -1,4 +1,4 @@
-#include "Velmora/CityStreets.h"
+#include "Velmora/Traffic/CityStreets.h"
 
 #include "Engine/Core/FileHelper.h"
 #include "Engine/Core/Json.h"

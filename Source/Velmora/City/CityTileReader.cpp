@@ -1,8 +1,8 @@
 // The reader of the city tile files (".vlm"): a four-byte magic, a JSON header
 // and one gzip payload of 40-byte triangle records and 28-byte instance records.
 
-#include "Velmora/CityModel.h"
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityModel.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Core/Compression.h"
 #include "Engine/Core/FileHelper.h"

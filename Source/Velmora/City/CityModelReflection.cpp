@@ -1,7 +1,7 @@
 // Registration of the city model and the landmark record with the script
 // package, under the names the engine and script content find them by.
 
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 IMPLEMENT_VELMORA_CLASS(ACityModel, "/Script/Velmora", "CityModel")
 IMPLEMENT_VELMORA_PROPERTY(ACityModel, Car, CPF_Transient)

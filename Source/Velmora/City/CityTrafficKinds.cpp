@@ -2,7 +2,7 @@
 // and one per person model, 40 instances each. Simulated object i is instance
 // i / K of kind i % K, so neighbours in the simulation differ in look.
 
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/Material.h"

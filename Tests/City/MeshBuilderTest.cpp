@@ -2,7 +2,7 @@
 // degenerate cut-off.
 
 #include "City/TileFileWriter.h"
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 

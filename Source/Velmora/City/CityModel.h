@@ -11,8 +11,8 @@
 #include "Engine/Core/Transform.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/Actor.h"
-#include "Velmora/CityMeshBuilders.h"
-#include "Velmora/CityLandmark.h"
+#include "Velmora/City/CityMeshBuilders.h"
+#include "Velmora/City/CityLandmark.h"
 
 class UMaterialInterface;
 class UProceduralMeshComponent;

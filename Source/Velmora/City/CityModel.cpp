@@ -1,4 +1,4 @@
-#include "Velmora/CityModel.h"
+#include "Velmora/City/CityModel.h"
 
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Color.h"

@@ -2,7 +2,7 @@
 // vertices, triangles and bounds that the full section gives once the mesh
 // component has packed it.
 
-#include "Velmora/CityMeshBuilders.h"
+#include "Velmora/City/CityMeshBuilders.h"
 
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 

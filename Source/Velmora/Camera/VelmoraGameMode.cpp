@@ -1,5 +1,5 @@
-#include "Velmora/CityCamera.h"
-#include "Velmora/CityHUD.h"
+#include "Velmora/Camera/CityCamera.h"
+#include "Velmora/Interface/CityHUD.h"
 
 AVelmoraGameMode::AVelmoraGameMode(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)
