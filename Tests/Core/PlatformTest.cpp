@@ -132,6 +132,18 @@ namespace
 		FPlatformMisc::ResetExitRequest();
 	}
 
+	TEST(Exit, TheFirstFailureStatusIsKeptUntilReset)
+	{
+		FPlatformMisc::ResetExitRequest();
+		EXPECT_EQ(FPlatformMisc::GetExitStatus(), 0);
+		FPlatformMisc::SetExitStatus(3);
+		FPlatformMisc::SetExitStatus(0);
+		FPlatformMisc::SetExitStatus(5);
+		EXPECT_EQ(FPlatformMisc::GetExitStatus(), 3) << "a later status must not hide the first failure";
+		FPlatformMisc::ResetExitRequest();
+		EXPECT_EQ(FPlatformMisc::GetExitStatus(), 0);
+	}
+
 	TEST(LaunchURL, OnlyWebAddressesReachTheBrowser)
 	{
 		TArray<FString> Launched;

@@ -9,6 +9,7 @@
 namespace
 {
 	std::atomic<bool> GExitRequested{false};
+	std::atomic<int32> GExitStatus{0};
 
 	std::mutex& OverrideMutex()
 	{
@@ -69,12 +70,26 @@ void FPlatformMisc::RequestExit(bool bForce)
 	if (bForce)
 	{
 		FLog::Flush();
-		std::exit(0);
+		std::exit(GExitStatus);
 	}
 }
 
 bool FPlatformMisc::IsExitRequested() { return GExitRequested; }
 
-void FPlatformMisc::ResetExitRequest() { GExitRequested = false; }
+void FPlatformMisc::ResetExitRequest()
+{
+	GExitRequested = false;
+	GExitStatus = 0;
+}
+
+void FPlatformMisc::SetExitStatus(int32 Status)
+{
+	if (GExitStatus == 0)
+	{
+		GExitStatus = Status;
+	}
+}
+
+int32 FPlatformMisc::GetExitStatus() { return GExitStatus; }
 
 bool IsEngineExitRequested() { return GExitRequested; }

@@ -22,6 +22,11 @@ struct FPlatformMisc
 	static bool IsExitRequested();
 	// Clears the flag (tests, or a loop that starts again).
 	static void ResetExitRequest();
+	// The status the process ends with after an orderly exit (0 unless set), so that
+	// a run that found a failure can end in order and still report it. The first
+	// non-zero status set is kept; ResetExitRequest clears it too.
+	static void SetExitStatus(int32 Status);
+	static int32 GetExitStatus();
 
 	static FString GetEnvironmentVariable(const TCHAR* Name);
 };

@@ -3,6 +3,7 @@
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/CoreInit.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/PlatformMisc.h"
 #include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/HostInterface.h"
 #include "Engine/Framework/RenderInterface.h"
@@ -193,5 +194,5 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 	Host.reset();
 	FCoreInit::Shutdown();
 	SDL_Quit();
-	return Result;
+	return Result != 0 ? Result : FPlatformMisc::GetExitStatus();
 }
