@@ -1,5 +1,6 @@
 #include "Engine/Render/SceneMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 FMat4f FMat4f::Multiply(const FMat4f& A, const FMat4f& B)
@@ -161,6 +162,141 @@ void ViewVolumeCorners(const FViewSetup& View, float NearDistance, float FarDist
 				C.Y = View.Forward.Y * D + View.Right.Y * HalfW * float(Sx) + View.Up.Y * HalfH * float(Sy);
 				C.Z = View.Forward.Z * D + View.Right.Z * HalfW * float(Sx) + View.Up.Z * HalfH * float(Sy);
 			}
+		}
+	}
+}
+
+void TransformBox(const float (*Rows)[4], const float Min[3], const float Max[3], float OutMin[3], float OutMax[3])
+{
+	for (int r = 0; r < 3; ++r)
+	{
+		float C = Rows[r][3], E = 0.f;
+		for (int k = 0; k < 3; ++k)
+		{
+			const float Centre = (Min[k] + Max[k]) * 0.5f, Half = (Max[k] - Min[k]) * 0.5f;
+			C += Rows[r][k] * Centre;
+			E += std::fabs(Rows[r][k]) * Half;
+		}
+		OutMin[r] = C - E;
+		OutMax[r] = C + E;
+	}
+}
+
+void TransformBoxD(const double (*Rows)[4], const double* Eye, const float Min[3], const float Max[3], float OutMin[3],
+	float OutMax[3])
+{
+	for (int r = 0; r < 3; ++r)
+	{
+		double C = Rows[r][3] - Eye[r], E = 0.0;
+		for (int k = 0; k < 3; ++k)
+		{
+			const double Centre = (double(Min[k]) + double(Max[k])) * 0.5, Half = (double(Max[k]) - double(Min[k])) * 0.5;
+			C += Rows[r][k] * Centre;
+			E += std::fabs(Rows[r][k]) * Half;
+		}
+		OutMin[r] = float(C - E);
+		OutMax[r] = float(C + E);
+	}
+}
+
+FVec3f Normalized(FVec3f V)
+{
+	const float L = std::sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z);
+	if (L > 0.f)
+	{
+		V.X /= L;
+		V.Y /= L;
+		V.Z /= L;
+	}
+	return V;
+}
+
+float MaxAxisScale(const float (*Rows)[4])
+{
+	float Best = 0.f;
+	for (int c = 0; c < 3; ++c)
+	{
+		Best = std::max(Best, Rows[0][c] * Rows[0][c] + Rows[1][c] * Rows[1][c] + Rows[2][c] * Rows[2][c]);
+	}
+	return std::sqrt(Best);
+}
+float MaxAxisScale(const double (*Rows)[4])
+{
+	double Best = 0.0;
+	for (int c = 0; c < 3; ++c)
+	{
+		Best = std::max(Best, Rows[0][c] * Rows[0][c] + Rows[1][c] * Rows[1][c] + Rows[2][c] * Rows[2][c]);
+	}
+	return float(std::sqrt(Best));
+}
+
+float NearestDepth(const FVec3f& Forward, const float Min[3], const float Max[3])
+{
+	const float F[3] = { Forward.X, Forward.Y, Forward.Z };
+	float D = 0.f;
+	for (int k = 0; k < 3; ++k)
+	{
+		D += F[k] * (Min[k] + Max[k]) * 0.5f - std::fabs(F[k]) * (Max[k] - Min[k]) * 0.5f;
+	}
+	return D;
+}
+
+FFootprint MakeViewFootprint(const FViewSetup& View, int32_t Width)
+{
+	FFootprint Foot;
+	Foot.bPerspective = !View.bOrthographic;
+	Foot.Forward = View.Forward;
+	Foot.Near = View.NearPlane > 0.f ? View.NearPlane : 1.f;
+	Foot.Scale = View.bOrthographic
+		? float(Width) / std::max(View.OrthoWidth, 1e-3f)
+		: float(Width) * 0.5f / float(std::max(std::tan(double(View.FieldOfViewDegrees) * 0.5 * 3.14159265358979 / 180.0), 1e-6));
+	return Foot;
+}
+
+void MakeModelMatrices(const FModelTransform& Model, const double Eye[3], float OutModel[16], float OutNormal[9])
+{
+	// Column-major, with the translation made relative to the eye in double.
+	for (int c = 0; c < 3; ++c)
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			OutModel[c * 4 + r] = float(Model.Rows[r][c]);
+		}
+		OutModel[c * 4 + 3] = 0.f;
+	}
+	for (int r = 0; r < 3; ++r)
+	{
+		OutModel[12 + r] = float(Model.Rows[r][3] - Eye[r]);
+	}
+	OutModel[15] = 1.f;
+	// Inverse transpose of the 3x3 part, column-major.
+	const double(*A)[4] = Model.Rows;
+	const double C00 = A[1][1] * A[2][2] - A[1][2] * A[2][1];
+	const double C01 = A[1][2] * A[2][0] - A[1][0] * A[2][2];
+	const double C02 = A[1][0] * A[2][1] - A[1][1] * A[2][0];
+	const double C10 = A[0][2] * A[2][1] - A[0][1] * A[2][2];
+	const double C11 = A[0][0] * A[2][2] - A[0][2] * A[2][0];
+	const double C12 = A[0][1] * A[2][0] - A[0][0] * A[2][1];
+	const double C20 = A[0][1] * A[1][2] - A[0][2] * A[1][1];
+	const double C21 = A[0][2] * A[1][0] - A[0][0] * A[1][2];
+	const double C22 = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+	const double Det = A[0][0] * C00 + A[0][1] * C01 + A[0][2] * C02;
+	const double Inv = std::fabs(Det) > 1e-30 ? 1.0 / Det : 0.0;
+	// The cofactor matrix over the determinant is the inverse transpose.
+	const double Cof[3][3] = { { C00, C01, C02 }, { C10, C11, C12 }, { C20, C21, C22 } };
+	// Scaled so that rotation times a uniform scale maps unit normals to unit
+	// normals, and the shader need not normalise them.
+	double Len = 0.0;
+	for (int c = 0; c < 3; ++c)
+	{
+		Len += std::sqrt(Cof[0][c] * Cof[0][c] + Cof[1][c] * Cof[1][c] + Cof[2][c] * Cof[2][c]) * std::fabs(Inv);
+	}
+	const double Norm = Len > 1e-30 ? 3.0 / Len : 1.0;
+	for (int c = 0; c < 3; ++c)
+	{
+		for (int r = 0; r < 3; ++r)
+		{
+			OutNormal[c * 3 + r] = float(Cof[r][c] * Inv * Norm);
 		}
 	}
 }

@@ -9,29 +9,12 @@
 
 #include "Engine/Render/GL/GLProgram.h"
 #include "Engine/Render/SceneGeometry.h"
+#include "Engine/Render/SceneLighting.h"
 #include "Engine/Render/SceneMath.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct FSceneLighting
-{
-	FVec3f SunDirection{ 0, 0, -1 }; // the direction the sunlight travels
-	float SunColor[3] = { 1, 1, 1 }; // linear
-	float SunIntensity = 0.f;        // 0: no sun
-	float SkyIntensity = 0.f;        // 0: no sky light
-	float LowerHemisphere[3] = { 0, 0, 0 }; // linear
-	bool bSky = true;                // draw the sky gradient
-	float ShadowDistance = 60000.f;  // how far from the eye a perspective view gets shadows, cm
-	bool bShadows = true;
-};
-
-struct FScenePost
-{
-	float VignetteIntensity = 0.f;
-	float ExposureBias = 0.f;
-};
 
 struct FSceneStats
 {
@@ -143,20 +126,6 @@ private:
 		uint64_t DrawnFrame = 0;
 		int64_t DrawnTriangles = 0;
 	};
-	// How large a radius looks in a pass: pixels (or shadow texels) per cm,
-	// divided by the view depth in perspective.
-	struct FFootprint
-	{
-		bool bPerspective = false;
-		float Scale = 0.f;
-		float Near = 1.f;
-		FVec3f Forward{ 1, 0, 0 };
-		// The projected radius of a sphere whose nearest view depth is Depth.
-		float Project(float Radius, float Depth) const
-		{
-			return bPerspective ? Radius * Scale / (Depth > Near ? Depth : Near) : Radius * Scale;
-		}
-	};
 	struct FDrawItem
 	{
 		int32_t Mesh;
@@ -179,13 +148,31 @@ private:
 		bool bProxy);
 	void BuildProxyBox();
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
-	void ComputeModelMatrices(const FModelTransform& Model, float OutModel[16], float OutNormal[9]) const;
-	bool FitShadow(float OutShadowTex[16], float OutShadowClip[16], float& OutTexelWorld);
+	// Fits the shadow map to this frame's view and scene; true when the map of
+	// the casters that stay put must be drawn again.
+	bool FitShadow(FShadowFit& OutFit);
 	// Shadow passes draw the static casters (Dynamic 0), the dynamic ones (1).
 	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program,
 		const FFootprint& Foot, int32_t Dynamic = -1);
 	bool MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model);
 	void BuildScreenGrid();
+
+	// The phases of Render(), in order.
+	struct FShadowState
+	{
+		bool bShadow = false;   // the main pass samples a map
+		GLuint Sampled = 0;     // the map it samples
+		FShadowFit Fit;
+	};
+	FShadowState RenderShadows(GLint TargetFbo);
+	void DrawCasters(GLuint Fbo, bool bClear, int32_t Dynamic, const FFrustum& LightFrustum, const FMat4f& LightClip,
+		const FFootprint& LightFoot);
+	void BeginMainPass(int32_t Width, int32_t Height);
+	void DrawScene(const FShadowState& Shadow, const FSceneLightTerms& Terms, const FFrustum& Frustum, const FMat4f& ViewProj,
+		const FFootprint& ViewFoot);
+	void DrawSky(const FSceneLightTerms& Terms, int32_t Width, int32_t Height);
+	void DrawVignette();
+	void EndMainPass();
 
 	EDepthMode DepthMode = EDepthMode::Conventional;
 	// Scene programs by variant: bit 0 instanced, bit 1 shadowed. Separate
