@@ -118,48 +118,35 @@ namespace CityGen
 		{
 			return {float(X), float(Y), float(Z), float(Yaw), float(SX), float(SY), float(SZ)};
 		}
-	}
 
-	void BuildDetails(City& C, Rng& R)
-	{
-		const StreetNetwork& S = C.Streets;
-		const auto At = S.NodeStretches();
-		const auto& L = C.Landmarks;
-		std::vector<char> Lit(S.Nodes.size(), 0);
-		for (auto [N, G] : S.Lights)
+		const Color White{236, 236, 232}; // road markings
+
+		// One stretch as the kerbside details see it: its direction, its right-hand
+		// side, the road height at a point, and how close a point is to a junction.
+		struct StretchFrame
 		{
-			Lit[N] = 1;
-		}
-		auto Ground = [&](double X, double Y) { return C.Grid.Height(X, Y); };
+			const StreetNetwork& S;
+			const std::vector<std::vector<int>>& At;
+			const std::vector<char>& Lit;
+			const Terrain& Grid;
+			const Stretch& St;
+			const StreetNode &A, &B;
+			const double DX, DY, Len, UX, UY, RX, RY;
 
-		TileFile Furniture, Greenery, People;
-		Furniture.Name = "Furniture.vlm";
-		Greenery.Name = "Greenery.vlm";
-		People.Name = "People.vlm";
-		DetailKind Lamp{"lamp", LampModel(), {}}, Bench{"bench", BenchModel(), {}}, Planter{"planter", PlanterModel(), {}},
-			Heater{"heater", HeaterModel(), {}}, Bollard{"bollard", BollardModel(), {}}, Kiosk{"kiosk", KioskModel(), {}},
-			Umbrella{"umbrella", UmbrellaModel(), {}};
-		DetailKind Grass{"grass", GrassModel(), {}}, HedgeLow{"hedge_low", HedgeModel({60, 110, 54}), {}},
-			HedgeTall{"hedge_tall", HedgeModel({48, 96, 50}), {}}, Plane{"tree_plane", PlaneTreeModel(), {}},
-			Cypress{"tree_cypress", CypressModel(), {}}, Pine{"tree_pine", PineModel(), {}};
-		DetailKind Vent{"vent", VentModel(), {}};
-		Mesh Marks, Paths, Terraces;
-		const Color White{236, 236, 232};
+			StretchFrame(const City& C, const std::vector<std::vector<int>>& InAt, const std::vector<char>& InLit, size_t I)
+				: S(C.Streets), At(InAt), Lit(InLit), Grid(C.Grid), St(S.Stretches[I]), A(S.Nodes[St.A]), B(S.Nodes[St.B]),
+				  DX(B.X - A.X), DY(B.Y - A.Y), Len(std::hypot(DX, DY)), UX(DX / Len), UY(DY / Len), RX(-UY), RY(UX)
+			{
+			}
 
-		// Along the streets: lamps on both kerbs, plane trees between them, centre
-		// dashes on the arterials, zebra crossings at the signals.
-		for (size_t I = 0; I < S.Stretches.size(); ++I)
-		{
-			const Stretch& St = S.Stretches[I];
-			const StreetNode &A = S.Nodes[St.A], &B = S.Nodes[St.B];
-			const double DX = B.X - A.X, DY = B.Y - A.Y, Len = std::hypot(DX, DY);
-			const double UX = DX / Len, UY = DY / Len, RX = -UY, RY = UX;
-			auto Z = [&](double T, double PX, double PY)
+			double Ground(double X, double Y) const { return Grid.Height(X, Y); }
+			// Height of the road at fraction T along the stretch, carried across to the point (PX, PY).
+			double Z(double T, double PX, double PY) const
 			{
 				const double Zc = A.Z + (B.Z - A.Z) * T;
 				return St.bBridge ? Zc : Zc + Ground(PX, PY) - Ground(A.X + DX * T, A.Y + DY * T);
-			};
-			auto NearJunction = [&](double PX, double PY, double Gap)
+			}
+			bool NearJunction(double PX, double PY, double Gap) const
 			{
 				for (int N : {St.A, St.B})
 				{
@@ -170,142 +157,221 @@ namespace CityGen
 					}
 				}
 				return false;
-			};
-			if (St.Class != RoadClass::Lane)
-			{
-				for (int Side = -1; Side <= 1; Side += 2)
-				{
-					const double Off = St.HalfWidth + 0.6;
-					for (double D = Side > 0 ? 5.0 : 17.5; D < Len - 4.0; D += 25.0)
-					{
-						const double PX = A.X + UX * D + RX * Off * Side, PY = A.Y + UY * D + RY * Off * Side;
-						if (NearJunction(PX, PY, 4.0))
-						{
-							continue;
-						}
-						const double Yaw = std::atan2(-RY * Side, -RX * Side) * 180.0 / Pi;
-						Lamp.Instances.push_back(Inst(PX, PY, Z(D / Len, PX, PY) + 0.12, Yaw));
-						if (!St.bBridge && St.Class == RoadClass::Arterial)
-						{
-							const double TD = D + 13.5;
-							if (TD < Len - 6.0)
-							{
-								const double TX = A.X + UX * TD + RX * (St.HalfWidth + 2.2) * Side;
-								const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 2.2) * Side;
-								if (!NearJunction(TX, TY, 6.0))
-								{
-									const double Sc = R.Range(0.8, 1.15);
-									Plane.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.05, R.Range(0, 360), Sc, Sc, Sc));
-								}
-							}
-						}
-						else if (!St.bBridge && R.Chance(0.5))
-						{
-							const double TD = D + 12.5;
-							const double TX = A.X + UX * TD + RX * (St.HalfWidth + 2.4) * Side;
-							const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 2.4) * Side;
-							if (TD < Len - 6.0 && !NearJunction(TX, TY, 6.0))
-							{
-								const double Sc = R.Range(0.7, 1.0);
-								Plane.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.05, R.Range(0, 360), Sc, Sc, Sc));
-							}
-						}
-						else if (!St.bBridge && R.Chance(0.3))
-						{
-							const double TD = D + 13.5;
-							const double TX = A.X + UX * TD + RX * (St.HalfWidth + 1.4) * Side;
-							const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 1.4) * Side;
-							if (TD < Len - 6.0 && !NearJunction(TX, TY, 4.0))
-							{
-								Planter.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.12, 0));
-							}
-						}
-					}
-				}
 			}
-			if (St.Class == RoadClass::Arterial)
+
+			void AddLampsAndTrees(DetailKind& Lamp, DetailKind& Plane, DetailKind& Planter, Rng& R) const;
+			void AddCentreDashes(Mesh& Marks) const;
+			void AddZebraCrossings(Mesh& Marks) const;
+			void AddEmbankmentFurniture(DetailKind& Bench, DetailKind& Umbrella, DetailKind& Heater, DetailKind& Bollard) const;
+		};
+
+		// Gathers the detail kinds and the flat meshes of the three detail files,
+		// one placement step at a time.
+		struct DetailPlacer
+		{
+			const City& C;
+			Rng& R;
+			const std::vector<Landmark>& L;
+			DetailKind Lamp{"lamp", LampModel(), {}}, Bench{"bench", BenchModel(), {}}, Planter{"planter", PlanterModel(), {}},
+				Heater{"heater", HeaterModel(), {}}, Bollard{"bollard", BollardModel(), {}}, Kiosk{"kiosk", KioskModel(), {}},
+				Umbrella{"umbrella", UmbrellaModel(), {}};
+			DetailKind Grass{"grass", GrassModel(), {}}, HedgeLow{"hedge_low", HedgeModel({60, 110, 54}), {}},
+				HedgeTall{"hedge_tall", HedgeModel({48, 96, 50}), {}}, Plane{"tree_plane", PlaneTreeModel(), {}},
+				Cypress{"tree_cypress", CypressModel(), {}}, Pine{"tree_pine", PineModel(), {}};
+			DetailKind Vent{"vent", VentModel(), {}};
+			std::vector<DetailKind> PersonKinds;
+			Mesh Marks, Paths, Terraces;
+
+			double Ground(double X, double Y) const { return C.Grid.Height(X, Y); }
+			void AlongStreets();
+			void Squares();
+			void Garden();
+			void TallHedges();
+			void Woods();
+			void GrassPatches();
+			void RoofVents();
+			void FrontHedgesAndPlinths();
+			void People();
+		};
+	}
+
+	// Lamps on both kerbs, with plane trees (or planters) between them.
+	void StretchFrame::AddLampsAndTrees(DetailKind& Lamp, DetailKind& Plane, DetailKind& Planter, Rng& R) const
+	{
+		for (int Side = -1; Side <= 1; Side += 2)
+		{
+			const double Off = St.HalfWidth + 0.6;
+			for (double D = Side > 0 ? 5.0 : 17.5; D < Len - 4.0; D += 25.0)
 			{
-				for (double D = 8.0; D < Len - 8.0; D += 12.0)
-				{
-					const double T0 = D / Len, T1 = (D + 3.0) / Len;
-					const double X0 = A.X + DX * T0, Y0 = A.Y + DY * T0, X1 = A.X + DX * T1, Y1 = A.Y + DY * T1;
-					if (NearJunction(X0, Y0, 3.0) || NearJunction(X1, Y1, 3.0))
-					{
-						continue;
-					}
-					const double W = 0.08;
-					Marks.Quad({X0 - RX * W, Y0 - RY * W, Z(T0, X0, Y0) + 0.02}, {X1 - RX * W, Y1 - RY * W, Z(T1, X1, Y1) + 0.02},
-						{X1 + RX * W, Y1 + RY * W, Z(T1, X1, Y1) + 0.02}, {X0 + RX * W, Y0 + RY * W, Z(T0, X0, Y0) + 0.02}, White, {0, 0, 1});
-				}
-			}
-			for (int End = 0; End < 2; ++End)
-			{
-				const int N = End == 0 ? St.A : St.B;
-				if (!Lit[N])
+				const double PX = A.X + UX * D + RX * Off * Side, PY = A.Y + UY * D + RY * Off * Side;
+				if (NearJunction(PX, PY, 4.0))
 				{
 					continue;
 				}
-				double Rj = 0;
-				for (int K : At[N])
+				const double Yaw = std::atan2(-RY * Side, -RX * Side) * 180.0 / Pi;
+				Lamp.Instances.push_back(Inst(PX, PY, Z(D / Len, PX, PY) + 0.12, Yaw));
+				if (!St.bBridge && St.Class == RoadClass::Arterial)
 				{
-					Rj = std::max(Rj, S.Stretches[K].HalfWidth + 3.5);
-				}
-				const double D0 = End == 0 ? Rj + 0.6 : Len - Rj - 3.6;
-				if (D0 < 0 || D0 + 3.0 > Len)
-				{
-					continue;
-				}
-				for (double O = -St.HalfWidth + 0.3; O < St.HalfWidth - 0.4; O += 1.0)
-				{
-					const double T0 = D0 / Len, T1 = (D0 + 3.0) / Len;
-					auto P = [&](double T, double Lat)
+					const double TD = D + 13.5;
+					if (TD < Len - 6.0)
 					{
-						const double PX = A.X + DX * T + RX * Lat, PY = A.Y + DY * T + RY * Lat;
-						return Vec3{PX, PY, Z(T, PX, PY) + 0.02};
-					};
-					Marks.Quad(P(T0, O), P(T1, O), P(T1, O + 0.5), P(T0, O + 0.5), White, {0, 0, 1});
-				}
-			}
-			// Benches and bollards along the embankments, on the river side.
-			if (St.Name >= 0 && (S.Names[St.Name] == "Alvena Embankment" || S.Names[St.Name] == "Millrace Embankment"))
-			{
-				const double Mid = 0.5;
-				const double MX = A.X + DX * Mid, MY = A.Y + DY * Mid;
-				const double Side = (RiverCentreX(MY) - MX) * RX + 0.0 > 0 ? 1.0 : -1.0;
-				const double PX = MX + RX * (St.HalfWidth + 2.6) * Side, PY = MY + RY * (St.HalfWidth + 2.6) * Side;
-				Bench.Instances.push_back(Inst(PX, PY, Z(Mid, PX, PY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
-				// Café tables by the river in the centre.
-				if (std::fabs(MY) < 320.0 && St.Name >= 0 && S.Names[St.Name] == "Alvena Embankment")
-				{
-					for (double D = 4.0; D < Len - 4.0; D += 7.0)
-					{
-						const double TX = A.X + UX * D + RX * (St.HalfWidth + 1.8) * Side, TY = A.Y + UY * D + RY * (St.HalfWidth + 1.8) * Side;
-						if (NearJunction(TX, TY, 3.0))
+						const double TX = A.X + UX * TD + RX * (St.HalfWidth + 2.2) * Side;
+						const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 2.2) * Side;
+						if (!NearJunction(TX, TY, 6.0))
 						{
-							continue;
+							const double Sc = R.Range(0.8, 1.15);
+							Plane.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.05, R.Range(0, 360), Sc, Sc, Sc));
 						}
-						Umbrella.Instances.push_back(Inst(TX, TY, Z(D / Len, TX, TY) + 0.12, 0, 0.8, 0.8, 1.0));
-						Heater.Instances.push_back(Inst(TX + UX * 2.5, TY + UY * 2.5, Z(D / Len, TX, TY) + 0.12, 0));
 					}
 				}
-				else
+				else if (!St.bBridge && R.Chance(0.5))
 				{
-					for (double D = 15.0; D < Len - 15.0; D += 30.0)
+					const double TD = D + 12.5;
+					const double TX = A.X + UX * TD + RX * (St.HalfWidth + 2.4) * Side;
+					const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 2.4) * Side;
+					if (TD < Len - 6.0 && !NearJunction(TX, TY, 6.0))
 					{
-						const double BX = A.X + UX * D + RX * (St.HalfWidth + 2.6) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 2.6) * Side;
-						Bench.Instances.push_back(Inst(BX, BY, Z(D / Len, BX, BY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
+						const double Sc = R.Range(0.7, 1.0);
+						Plane.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.05, R.Range(0, 360), Sc, Sc, Sc));
 					}
 				}
-				for (double D = 3.0; D < Len - 3.0; D += 6.0)
+				else if (!St.bBridge && R.Chance(0.3))
 				{
-					const double BX = A.X + UX * D + RX * (St.HalfWidth + 3.2) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 3.2) * Side;
-					Bollard.Instances.push_back(Inst(BX, BY, Z(D / Len, BX, BY) + 0.12, 0));
+					const double TD = D + 13.5;
+					const double TX = A.X + UX * TD + RX * (St.HalfWidth + 1.4) * Side;
+					const double TY = A.Y + UY * TD + RY * (St.HalfWidth + 1.4) * Side;
+					if (TD < Len - 6.0 && !NearJunction(TX, TY, 4.0))
+					{
+						Planter.Instances.push_back(Inst(TX, TY, Z(TD / Len, TX, TY) + 0.12, 0));
+					}
 				}
 			}
 		}
+	}
 
-		// Squares and the garden: benches, kiosks, café terraces with umbrellas and
-		// heaters, flower beds, hedges, grass.
+	// Centre dashes on the arterials.
+	void StretchFrame::AddCentreDashes(Mesh& Marks) const
+	{
+		for (double D = 8.0; D < Len - 8.0; D += 12.0)
+		{
+			const double T0 = D / Len, T1 = (D + 3.0) / Len;
+			const double X0 = A.X + DX * T0, Y0 = A.Y + DY * T0, X1 = A.X + DX * T1, Y1 = A.Y + DY * T1;
+			if (NearJunction(X0, Y0, 3.0) || NearJunction(X1, Y1, 3.0))
+			{
+				continue;
+			}
+			const double W = 0.08;
+			Marks.Quad({X0 - RX * W, Y0 - RY * W, Z(T0, X0, Y0) + 0.02}, {X1 - RX * W, Y1 - RY * W, Z(T1, X1, Y1) + 0.02},
+				{X1 + RX * W, Y1 + RY * W, Z(T1, X1, Y1) + 0.02}, {X0 + RX * W, Y0 + RY * W, Z(T0, X0, Y0) + 0.02}, White, {0, 0, 1});
+		}
+	}
+
+	// Zebra crossings at the signals, just outside the junction.
+	void StretchFrame::AddZebraCrossings(Mesh& Marks) const
+	{
+		for (int End = 0; End < 2; ++End)
+		{
+			const int N = End == 0 ? St.A : St.B;
+			if (!Lit[N])
+			{
+				continue;
+			}
+			double Rj = 0;
+			for (int K : At[N])
+			{
+				Rj = std::max(Rj, S.Stretches[K].HalfWidth + 3.5);
+			}
+			const double D0 = End == 0 ? Rj + 0.6 : Len - Rj - 3.6;
+			if (D0 < 0 || D0 + 3.0 > Len)
+			{
+				continue;
+			}
+			for (double O = -St.HalfWidth + 0.3; O < St.HalfWidth - 0.4; O += 1.0)
+			{
+				const double T0 = D0 / Len, T1 = (D0 + 3.0) / Len;
+				auto P = [&](double T, double Lat)
+				{
+					const double PX = A.X + DX * T + RX * Lat, PY = A.Y + DY * T + RY * Lat;
+					return Vec3{PX, PY, Z(T, PX, PY) + 0.02};
+				};
+				Marks.Quad(P(T0, O), P(T1, O), P(T1, O + 0.5), P(T0, O + 0.5), White, {0, 0, 1});
+			}
+		}
+	}
+
+	// Benches and bollards along the embankments, on the river side.
+	void StretchFrame::AddEmbankmentFurniture(DetailKind& Bench, DetailKind& Umbrella, DetailKind& Heater,
+		DetailKind& Bollard) const
+	{
+		const double Mid = 0.5;
+		const double MX = A.X + DX * Mid, MY = A.Y + DY * Mid;
+		const double Side = (RiverCentreX(MY) - MX) * RX + 0.0 > 0 ? 1.0 : -1.0;
+		const double PX = MX + RX * (St.HalfWidth + 2.6) * Side, PY = MY + RY * (St.HalfWidth + 2.6) * Side;
+		Bench.Instances.push_back(Inst(PX, PY, Z(Mid, PX, PY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
+		// Café tables by the river in the centre.
+		if (std::fabs(MY) < 320.0 && St.Name >= 0 && S.Names[St.Name] == "Alvena Embankment")
+		{
+			for (double D = 4.0; D < Len - 4.0; D += 7.0)
+			{
+				const double TX = A.X + UX * D + RX * (St.HalfWidth + 1.8) * Side, TY = A.Y + UY * D + RY * (St.HalfWidth + 1.8) * Side;
+				if (NearJunction(TX, TY, 3.0))
+				{
+					continue;
+				}
+				Umbrella.Instances.push_back(Inst(TX, TY, Z(D / Len, TX, TY) + 0.12, 0, 0.8, 0.8, 1.0));
+				Heater.Instances.push_back(Inst(TX + UX * 2.5, TY + UY * 2.5, Z(D / Len, TX, TY) + 0.12, 0));
+			}
+		}
+		else
+		{
+			for (double D = 15.0; D < Len - 15.0; D += 30.0)
+			{
+				const double BX = A.X + UX * D + RX * (St.HalfWidth + 2.6) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 2.6) * Side;
+				Bench.Instances.push_back(Inst(BX, BY, Z(D / Len, BX, BY) + 0.12, std::atan2(UY, UX) * 180.0 / Pi));
+			}
+		}
+		for (double D = 3.0; D < Len - 3.0; D += 6.0)
+		{
+			const double BX = A.X + UX * D + RX * (St.HalfWidth + 3.2) * Side, BY = A.Y + UY * D + RY * (St.HalfWidth + 3.2) * Side;
+			Bollard.Instances.push_back(Inst(BX, BY, Z(D / Len, BX, BY) + 0.12, 0));
+		}
+	}
+
+	// Along the streets: lamps on both kerbs, plane trees between them, centre
+	// dashes on the arterials, zebra crossings at the signals.
+	void DetailPlacer::AlongStreets()
+	{
+		const StreetNetwork& S = C.Streets;
+		const auto At = S.NodeStretches();
+		std::vector<char> Lit(S.Nodes.size(), 0);
+		for (auto [N, G] : S.Lights)
+		{
+			Lit[N] = 1;
+		}
+		for (size_t I = 0; I < S.Stretches.size(); ++I)
+		{
+			const StretchFrame F(C, At, Lit, I);
+			const Stretch& St = F.St;
+			if (St.Class != RoadClass::Lane)
+			{
+				F.AddLampsAndTrees(Lamp, Plane, Planter, R);
+			}
+			if (St.Class == RoadClass::Arterial)
+			{
+				F.AddCentreDashes(Marks);
+			}
+			F.AddZebraCrossings(Marks);
+			if (St.Name >= 0 && (S.Names[St.Name] == "Alvena Embankment" || S.Names[St.Name] == "Millrace Embankment"))
+			{
+				F.AddEmbankmentFurniture(Bench, Umbrella, Heater, Bollard);
+			}
+		}
+	}
+
+	// Squares and the garden: benches, kiosks, café terraces with umbrellas and
+	// heaters, flower beds, hedges, grass.
+	void DetailPlacer::Squares()
+	{
 		struct Square
 		{
 			int Landmark;
@@ -358,29 +424,35 @@ namespace CityGen
 				HedgeLow.Instances.push_back(Inst(PX, PY - 4.5, G - 0.1, 0, 6.0, 0.8, 0.7));
 			}
 		}
-		// The garden's hedged paths and plane trees.
+	}
+
+	// The garden's hedged paths and plane trees.
+	void DetailPlacer::Garden()
+	{
+		const double CX = L[2].X, CY = L[2].Y;
+		for (double D = -36; D <= 36; D += 4)
 		{
-			const double CX = L[2].X, CY = L[2].Y;
-			for (double D = -36; D <= 36; D += 4)
+			for (int S2 = -1; S2 <= 1; S2 += 2)
 			{
-				for (int S2 = -1; S2 <= 1; S2 += 2)
-				{
-					HedgeLow.Instances.push_back(Inst(CX + D, CY + 3.6 * S2, Ground(CX + D, CY + 3.6 * S2), 0, 3.6, 0.8, 0.8));
-					HedgeLow.Instances.push_back(Inst(CX + 3.6 * S2, CY + D, Ground(CX + 3.6 * S2, CY + D), 90, 3.6, 0.8, 0.8));
-				}
-			}
-			for (int K = 0; K < 40; ++K)
-			{
-				const double PX = CX + R.Range(-35, 35), PY = CY + R.Range(-35, 35);
-				if (std::fabs(PX - CX) < 8 || std::fabs(PY - CY) < 8)
-				{
-					continue;
-				}
-				const double Sc = R.Range(0.8, 1.2);
-				Plane.Instances.push_back(Inst(PX, PY, Ground(PX, PY), R.Range(0, 360), Sc, Sc, Sc));
+				HedgeLow.Instances.push_back(Inst(CX + D, CY + 3.6 * S2, Ground(CX + D, CY + 3.6 * S2), 0, 3.6, 0.8, 0.8));
+				HedgeLow.Instances.push_back(Inst(CX + 3.6 * S2, CY + D, Ground(CX + 3.6 * S2, CY + D), 90, 3.6, 0.8, 0.8));
 			}
 		}
-		// Tall hedges round the mansion, the hospital and the museum.
+		for (int K = 0; K < 40; ++K)
+		{
+			const double PX = CX + R.Range(-35, 35), PY = CY + R.Range(-35, 35);
+			if (std::fabs(PX - CX) < 8 || std::fabs(PY - CY) < 8)
+			{
+				continue;
+			}
+			const double Sc = R.Range(0.8, 1.2);
+			Plane.Instances.push_back(Inst(PX, PY, Ground(PX, PY), R.Range(0, 360), Sc, Sc, Sc));
+		}
+	}
+
+	// Tall hedges round the mansion, the hospital and the museum.
+	void DetailPlacer::TallHedges()
+	{
 		for (int Li : {16, 14, 17, 3})
 		{
 			const double CX = L[Li].X, CY = L[Li].Y, H = Li == 14 ? 40 : 33;
@@ -393,7 +465,11 @@ namespace CityGen
 				}
 			}
 		}
-		// Kelmiro and the chapel's hill: cypresses; the woods: pines.
+	}
+
+	// Kelmiro and the chapel's hill: cypresses; the woods: pines.
+	void DetailPlacer::Woods()
+	{
 		for (int K = 0; K < 1200; ++K)
 		{
 			double PX, PY;
@@ -423,6 +499,11 @@ namespace CityGen
 			const double Sc = R.Range(0.7, 1.3);
 			Pine.Instances.push_back(Inst(PX, PY, Ground(PX, PY) - 0.1, R.Range(0, 360), Sc, Sc, Sc * R.Range(0.9, 1.2)));
 		}
+	}
+
+	// Grass tufts in the garden, the two woods and round the mill.
+	void DetailPlacer::GrassPatches()
+	{
 		for (int K = 0; K < 20000; ++K)
 		{
 			double PX, PY;
@@ -453,7 +534,11 @@ namespace CityGen
 			const double Sc = R.Range(0.7, 1.4);
 			Grass.Instances.push_back(Inst(PX, PY, Ground(PX, PY) + 0.02, R.Range(0, 360), Sc, Sc, Sc));
 		}
-		// Roof vents on the flat roofs.
+	}
+
+	// Roof vents on the flat roofs.
+	void DetailPlacer::RoofVents()
+	{
 		for (const Vec3& Roof : C.FlatRoofs)
 		{
 			const int N = R.Int(2, 5);
@@ -462,6 +547,10 @@ namespace CityGen
 				Vent.Instances.push_back(Inst(Roof.X + R.Range(-3, 3), Roof.Y + R.Range(-3, 3), Roof.Z, R.Int(0, 3) * 90.0));
 			}
 		}
+	}
+
+	void DetailPlacer::FrontHedgesAndPlinths()
+	{
 		// Hedges of the front gardens.
 		for (const InstRecord& H : C.FrontHedges)
 		{
@@ -473,9 +562,11 @@ namespace CityGen
 			const double PX = L[Li].X - 12, PY = L[Li].Y + 12, G = Ground(PX, PY);
 			AddBox(Terraces, {PX, PY, G - 0.2}, 2.0, 2.0, 1.3, 0, {200, 196, 186});
 		}
+	}
 
-		// People standing about the squares and the landmarks: nine kinds.
-		std::vector<DetailKind> PersonKinds;
+	// People standing about the squares and the landmarks: nine kinds.
+	void DetailPlacer::People()
+	{
 		const char* Names[9] = {"visitor_0", "visitor_1", "visitor_2", "visitor_3", "visitor_4", "coat_0", "coat_1", "coat_2", "coat_3"};
 		for (int V = 0; V < 9; ++V)
 		{
@@ -495,24 +586,42 @@ namespace CityGen
 			}
 			PersonKinds.push_back(std::move(K));
 		}
+	}
 
-		if (Marks.Tris.empty() || Paths.Tris.empty() || Terraces.Tris.empty())
+	void BuildDetails(City& C, Rng& R)
+	{
+		DetailPlacer D{C, R, C.Landmarks};
+		D.AlongStreets();
+		D.Squares();
+		D.Garden();
+		D.TallHedges();
+		D.Woods();
+		D.GrassPatches();
+		D.RoofVents();
+		D.FrontHedgesAndPlinths();
+		D.People();
+
+		if (D.Marks.Tris.empty() || D.Paths.Tris.empty() || D.Terraces.Tris.empty())
 		{
 			return; // the validator reports the missing tile triangles
 		}
-		Furniture.Tiles.push_back(Marks.Tris);
-		Greenery.Tiles.push_back(Paths.Tris);
-		People.Tiles.push_back(Terraces.Tris);
-		for (DetailKind* K : {&Lamp, &Bench, &Planter, &Heater, &Bollard, &Kiosk, &Umbrella})
+		TileFile Furniture, Greenery, People;
+		Furniture.Name = "Furniture.vlm";
+		Greenery.Name = "Greenery.vlm";
+		People.Name = "People.vlm";
+		Furniture.Tiles.push_back(D.Marks.Tris);
+		Greenery.Tiles.push_back(D.Paths.Tris);
+		People.Tiles.push_back(D.Terraces.Tris);
+		for (DetailKind* K : {&D.Lamp, &D.Bench, &D.Planter, &D.Heater, &D.Bollard, &D.Kiosk, &D.Umbrella})
 		{
 			Furniture.Kinds.push_back(std::move(*K));
 		}
-		for (DetailKind* K : {&Grass, &HedgeLow, &HedgeTall, &Plane, &Cypress, &Pine})
+		for (DetailKind* K : {&D.Grass, &D.HedgeLow, &D.HedgeTall, &D.Plane, &D.Cypress, &D.Pine})
 		{
 			Greenery.Kinds.push_back(std::move(*K));
 		}
-		People.Kinds.push_back(std::move(Vent));
-		for (DetailKind& K : PersonKinds)
+		People.Kinds.push_back(std::move(D.Vent));
+		for (DetailKind& K : D.PersonKinds)
 		{
 			People.Kinds.push_back(std::move(K));
 		}

@@ -34,6 +34,13 @@ namespace CityGen
 
 		// The word rows of the interface's label translation.
 		const char* const Words[] = {"Underground", "Surface", "spaces", "Paid", "Free"};
+
+		// Collects the broken rules in the order they are found.
+		struct RuleLog
+		{
+			std::vector<std::string>& Broken;
+			void operator()(const std::string& M) const { Broken.push_back(M); }
+		};
 	}
 
 	// True when the Greek interface would show a translation of the text: a whole
@@ -61,19 +68,9 @@ namespace CityGen
 		return false;
 	}
 
-	std::vector<std::string> Validate(const City& C)
+	// Tile files.
+	static void CheckTileFiles(const City& C, const RuleLog& Fail)
 	{
-		std::vector<std::string> E;
-		auto Fail = [&](const std::string& M) { E.push_back(M); };
-
-		// Tile files.
-		const TileFile* Expanded = C.Find("Expanded.vlm");
-		const TileFile* Central = C.Find("Central.vlm");
-		if (!Expanded || !Central)
-		{
-			Fail("content set: Expanded.vlm and Central.vlm must both be written");
-			return E;
-		}
 		for (const TileFile& F : C.Files)
 		{
 			const std::string N = F.Name + ": ";
@@ -148,7 +145,11 @@ namespace CityGen
 		{
 			Fail("Expanded.vlm: \"grid_z\" needs at least 2 x 2 samples and positive steps");
 		}
-		// Fine details and person kinds.
+	}
+
+	// Fine details and person kinds.
+	static void CheckPersonKinds(const City& C, const RuleLog& Fail)
+	{
 		int Persons = 0;
 		for (const TileFile& F : C.Files)
 		{
@@ -165,8 +166,12 @@ namespace CityGen
 		{
 			Fail("detail kinds: nine person kinds (visitor_*, coat_*) are needed for the pedestrians (have " + std::to_string(Persons) + ")");
 		}
+	}
 
-		// Landmarks: count, identity, roles, labels.
+	// Landmarks: count, identity, roles, labels. Returns the landmark ids, lower-cased.
+	static std::set<std::string> CheckLandmarks(const City& C, const TileFile& Expanded, const TileFile& Central,
+		const RuleLog& Fail)
+	{
 		const auto& L = C.Landmarks;
 		if (L.size() < 12)
 		{
@@ -206,7 +211,7 @@ namespace CityGen
 			{
 				Fail("landmarks: the tour address of landmark " + std::to_string(I) + " must carry no query string");
 			}
-			if (std::fabs(L[I].X) > Expanded->North - 60 || std::fabs(L[I].Y) > Expanded->East - 60)
+			if (std::fabs(L[I].X) > Expanded.North - 60 || std::fabs(L[I].Y) > Expanded.East - 60)
 			{
 				Fail("landmarks: landmark " + std::to_string(I) + " must lie well inside the city's extents");
 			}
@@ -215,15 +220,15 @@ namespace CityGen
 				Fail("landmarks: landmark " + std::to_string(I) + " needs a view width");
 			}
 		}
-		if (L.size() > 3 && (L[3].View < 16 || std::fabs(L[3].X) > Expanded->North - 150 || std::fabs(L[3].Y) > Expanded->East - 150))
+		if (L.size() > 3 && (L[3].View < 16 || std::fabs(L[3].X) > Expanded.North - 150 || std::fabs(L[3].Y) > Expanded.East - 150))
 		{
 			Fail("landmarks: landmark 3 needs a view of at least 16 m and 150 m clearance from the extents");
 		}
-		if (Expanded->Landmarks.size() != L.size())
+		if (Expanded.Landmarks.size() != L.size())
 		{
 			Fail("Expanded.vlm: must hold every landmark");
 		}
-		if (Central->Landmarks.size() != 6 || L.size() < 6)
+		if (Central.Landmarks.size() != 6 || L.size() < 6)
 		{
 			Fail("Central.vlm: must hold landmarks 0-5");
 		}
@@ -231,7 +236,7 @@ namespace CityGen
 		{
 			for (int I = 0; I < 6; ++I)
 			{
-				if (Central->Landmarks[I].Id != L[I].Id)
+				if (Central.Landmarks[I].Id != L[I].Id)
 				{
 					Fail("Central.vlm: landmarks 0-5 must equal Expanded.vlm's, same ids and order");
 				}
@@ -244,7 +249,12 @@ namespace CityGen
 				Fail("parking: detail \"" + P.Detail + "\" of " + P.Name + " is not translated");
 			}
 		}
-		// Pins of landmarks 0-11 (Expanded) and 0-5 (Central) inside the overview.
+		return Ids;
+	}
+
+	// Pins of landmarks 0-11 (Expanded) and 0-5 (Central) inside the overview.
+	static void CheckOverviewPins(const City& C, const RuleLog& Fail)
+	{
 		const int Sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1440, 900}, {1920, 1080}, {2560, 1080}};
 		for (const auto& Sz : Sizes)
 		{
@@ -262,9 +272,35 @@ namespace CityGen
 				}
 			}
 		}
+	}
 
-		// Street network.
-		const StreetNetwork& S = C.Streets;
+	// How many nodes are reached from node 0 along the graph's links.
+	static int ReachedFromFirst(const std::vector<std::vector<int>>& G)
+	{
+		std::vector<char> Seen(G.size(), 0);
+		std::vector<int> Stack{0};
+		Seen[0] = 1;
+		int Count = 1;
+		while (!Stack.empty())
+		{
+			const int V = Stack.back();
+			Stack.pop_back();
+			for (int W : G[V])
+			{
+				if (!Seen[W])
+				{
+					Seen[W] = 1;
+					++Count;
+					Stack.push_back(W);
+				}
+			}
+		}
+		return Count;
+	}
+
+	// Street network.
+	static void CheckStreets(const StreetNetwork& S, const RuleLog& Fail)
+	{
 		const int N = int(S.Nodes.size());
 		if (S.Stretches.empty())
 		{
@@ -298,29 +334,7 @@ namespace CityGen
 				In[St.A].push_back(St.B);
 			}
 		}
-		auto Reach = [&](const std::vector<std::vector<int>>& G)
-		{
-			std::vector<char> Seen(N, 0);
-			std::vector<int> Stack{0};
-			Seen[0] = 1;
-			int Count = 1;
-			while (!Stack.empty())
-			{
-				const int V = Stack.back();
-				Stack.pop_back();
-				for (int W : G[V])
-				{
-					if (!Seen[W])
-					{
-						Seen[W] = 1;
-						++Count;
-						Stack.push_back(W);
-					}
-				}
-			}
-			return Count;
-		};
-		if (N > 0 && (Reach(Out) != N || Reach(In) != N))
+		if (N > 0 && (ReachedFromFirst(Out) != N || ReachedFromFirst(In) != N))
 		{
 			Fail("streets: the directed network must be strongly connected");
 		}
@@ -359,66 +373,72 @@ namespace CityGen
 				break;
 			}
 		}
+	}
 
-		// Driving loop.
-		const Route& R = C.Loop;
+	// Driving loop: even steps, speeds, stops at known landmarks; Ids are the
+	// landmark ids, lower-cased.
+	static void CheckLoop(const Route& R, const std::set<std::string>& Ids, const RuleLog& Fail)
+	{
 		if (R.Points.size() < 9 || !(R.Step > 0))
 		{
 			Fail("route: at least 9 points and a positive step are needed");
+			return;
 		}
-		else
+		const double Len = R.Points.size() * R.Step;
+		for (size_t I = 0; I < R.Points.size(); ++I)
 		{
-			const double Len = R.Points.size() * R.Step;
-			for (size_t I = 0; I < R.Points.size(); ++I)
+			const RoutePoint& A = R.Points[I];
+			const RoutePoint& B = R.Points[(I + 1) % R.Points.size()];
+			const double D = std::hypot(B.X - A.X, B.Y - A.Y);
+			if (D > R.Step + 0.01 || D < 0.8 * R.Step)
 			{
-				const RoutePoint& A = R.Points[I];
-				const RoutePoint& B = R.Points[(I + 1) % R.Points.size()];
-				const double D = std::hypot(B.X - A.X, B.Y - A.Y);
-				if (D > R.Step + 0.01 || D < 0.8 * R.Step)
-				{
-					Fail("route: points must lie one step apart, the last one step before the first (point " + std::to_string(I) +
-						" at " + std::to_string(A.X) + ", " + std::to_string(A.Y) + " is " + std::to_string(D) + " m from the next)");
-					break;
-				}
-			}
-			for (const RoutePoint& P : R.Points)
-			{
-				if (!(P.Speed > 0))
-				{
-					Fail("route: every speed must be greater than 0");
-					break;
-				}
-			}
-			if (R.Stops.empty())
-			{
-				Fail("route: at least one stop is needed");
-			}
-			bool bLift = false;
-			double Prev = -1;
-			for (const RouteStop& St : R.Stops)
-			{
-				bLift = bLift || St.bLift;
-				if (!Ids.count(Lower(St.Id)))
-				{
-					Fail("route: stop " + St.Id + " matches no landmark");
-				}
-				if (St.S < Prev || St.S < 0 || St.S >= Len || St.Resume < St.S)
-				{
-					Fail("route: stops must be sorted along the loop, within it, resuming at or after their place");
-				}
-				Prev = St.S;
-			}
-			if (!bLift)
-			{
-				Fail("route: at least one stop must lift the camera");
-			}
-			if (!R.Stops.empty() && R.Stops[0].S < 200)
-			{
-				Fail("route: the first stop must lie at least 200 m along the loop");
+				Fail("route: points must lie one step apart, the last one step before the first (point " + std::to_string(I) +
+					" at " + std::to_string(A.X) + ", " + std::to_string(A.Y) + " is " + std::to_string(D) + " m from the next)");
+				break;
 			}
 		}
+		for (const RoutePoint& P : R.Points)
+		{
+			if (!(P.Speed > 0))
+			{
+				Fail("route: every speed must be greater than 0");
+				break;
+			}
+		}
+		if (R.Stops.empty())
+		{
+			Fail("route: at least one stop is needed");
+		}
+		bool bLift = false;
+		double Prev = -1;
+		for (const RouteStop& St : R.Stops)
+		{
+			bLift = bLift || St.bLift;
+			if (!Ids.count(Lower(St.Id)))
+			{
+				Fail("route: stop " + St.Id + " matches no landmark");
+			}
+			if (St.S < Prev || St.S < 0 || St.S >= Len || St.Resume < St.S)
+			{
+				Fail("route: stops must be sorted along the loop, within it, resuming at or after their place");
+			}
+			Prev = St.S;
+		}
+		if (!bLift)
+		{
+			Fail("route: at least one stop must lift the camera");
+		}
+		if (!R.Stops.empty() && R.Stops[0].S < 200)
+		{
+			Fail("route: the first stop must lie at least 200 m along the loop");
+		}
+	}
+
+	// The loop's car: the key colour on the body, player-only parts, no degenerate triangle.
+	static void CheckLoopCar(const Mesh& Car, const RuleLog& Fail)
+	{
 		bool bKey = false, bPlayer = false;
-		for (const TriRecord& T : R.Car.Tris)
+		for (const TriRecord& T : Car.Tris)
 		{
 			bKey = bKey || (T.R == 3 && T.G == 38 && T.B == 190 && T.A != ClassPlayerOnly);
 			bPlayer = bPlayer || T.A == ClassPlayerOnly;
@@ -432,6 +452,27 @@ namespace CityGen
 		{
 			Fail("route: the car needs body triangles in the key colour 3, 38, 190 and player-only parts of class 254");
 		}
+	}
+
+	std::vector<std::string> Validate(const City& C)
+	{
+		std::vector<std::string> E;
+		const RuleLog Fail{E};
+
+		const TileFile* Expanded = C.Find("Expanded.vlm");
+		const TileFile* Central = C.Find("Central.vlm");
+		if (!Expanded || !Central)
+		{
+			Fail("content set: Expanded.vlm and Central.vlm must both be written");
+			return E;
+		}
+		CheckTileFiles(C, Fail);
+		CheckPersonKinds(C, Fail);
+		const std::set<std::string> Ids = CheckLandmarks(C, *Expanded, *Central, Fail);
+		CheckOverviewPins(C, Fail);
+		CheckStreets(C.Streets, Fail);
+		CheckLoop(C.Loop, Ids, Fail);
+		CheckLoopCar(C.Loop.Car, Fail);
 		return E;
 	}
 }
