@@ -1,11 +1,14 @@
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Map.h"
+#include "Engine/Core/OrderedSlotList.h"
 #include "Engine/Core/Set.h"
 #include "Engine/Core/SharedPtr.h"
 #include "Engine/Core/String.h"
 #include "Engine/Core/Vector.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -275,5 +278,80 @@ namespace
 			EXPECT_DEATH(Copy.AsShared(), "not owned");
 		}
 		EXPECT_FALSE(Weak.IsValid());
+	}
+
+	struct FSlotted
+	{
+		int32 Slot = INDEX_NONE;
+	};
+	struct FSlottedSlot
+	{
+		static int32& Get(FSlotted* Item) { return Item->Slot; }
+	};
+	using FSlottedList = TOrderedSlotList<FSlotted, FSlottedSlot>;
+
+	TArray<FSlotted*> Pointers(std::initializer_list<FSlotted*> List) { return TArray<FSlotted*>(List); }
+
+	TEST(OrderedSlotList, KeepsOrderThroughRemovalsAndRefusesDuplicates)
+	{
+		FSlotted A, B, C, D, E;
+		FSlottedList List;
+		for (FSlotted* Each : {&A, &B, &C, &D})
+		{
+			EXPECT_TRUE(List.Add(Each));
+		}
+		EXPECT_FALSE(List.Add(&C)) << "already in";
+		EXPECT_FALSE(List.Add(nullptr));
+		EXPECT_TRUE(List.Remove(&B));
+		EXPECT_FALSE(List.Remove(&B));
+		EXPECT_FALSE(List.Remove(&E)) << "never in";
+		EXPECT_FALSE(List.Contains(&B));
+		EXPECT_EQ(List.Num(), 3);
+		EXPECT_TRUE(List.Add(&E));
+		EXPECT_TRUE(List.Add(&B)) << "back at the end";
+		EXPECT_EQ(List.Get(), Pointers({&A, &C, &D, &E, &B}));
+		// Slots were renumbered by the read: later removals still find the right entry.
+		EXPECT_TRUE(List.Remove(&D));
+		EXPECT_TRUE(List.Remove(&A));
+		EXPECT_EQ(List.Get(), Pointers({&C, &E, &B}));
+		TArray<FSlotted*> Walked;
+		for (FSlotted* Each : List)
+		{
+			Walked.Add(Each);
+		}
+		EXPECT_EQ(Walked, Pointers({&C, &E, &B}));
+
+		// An element taken out of one list can join another of the same kind.
+		FSlottedList Other;
+		EXPECT_TRUE(List.Remove(&E));
+		EXPECT_TRUE(Other.Add(&E));
+		EXPECT_FALSE(List.Contains(&E));
+		EXPECT_TRUE(Other.Contains(&E));
+
+		// Reset gives the remaining elements their slot back.
+		List.Reset();
+		EXPECT_TRUE(List.IsEmpty());
+		EXPECT_EQ(C.Slot, INDEX_NONE);
+		EXPECT_EQ(B.Slot, INDEX_NONE);
+		EXPECT_TRUE(List.Add(&B));
+		EXPECT_EQ(List.Get(), Pointers({&B}));
+	}
+
+	TEST(OrderedSlotList, RemovingNewestFirstNeverCompacts)
+	{
+		std::vector<FSlotted> Items(1000);
+		FSlottedList List;
+		for (FSlotted& Item : Items)
+		{
+			List.Add(&Item);
+		}
+		const uint64 Before = Velmora::OrderedSlotListSteps();
+		for (int32 Index = 999; Index >= 500; --Index)
+		{
+			List.Remove(&Items[static_cast<std::size_t>(Index)]);
+			EXPECT_EQ(List.Get().Num(), Index);
+		}
+		EXPECT_EQ(Velmora::OrderedSlotListSteps() - Before, 500u) << "one step per removal, no compaction";
+		EXPECT_EQ(List.Get().Last(), &Items[499]);
 	}
 }

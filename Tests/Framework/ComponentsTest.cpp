@@ -497,3 +497,101 @@ TEST_F(ComponentsTest, LightSkyAndCameraKeepTheirSettings)
 	EXPECT_TRUE(View.PostProcessSettings.bOverride_VignetteIntensity);
 	EXPECT_EQ(View.AspectRatioAxisConstraint, AspectRatio_MaintainXFOV);
 }
+
+namespace
+{
+	// A scene component of the test actor, attached to its root and registered.
+	UProceduralMeshComponent* AddRegisteredMesh(AComponentTestActor* Actor)
+	{
+		UProceduralMeshComponent* Mesh = NewObject<UProceduralMeshComponent>(Actor);
+		Mesh->SetupAttachment(Actor->Origin);
+		Mesh->RegisterComponent();
+		return Mesh;
+	}
+
+	// The list steps that making, attaching and registering one more mesh takes.
+	uint64 StepsForOneMore(AComponentTestActor* Actor)
+	{
+		const uint64 Before = Velmora::OrderedSlotListSteps();
+		AddRegisteredMesh(Actor);
+		return Velmora::OrderedSlotListSteps() - Before;
+	}
+}
+
+// A city loads one component per tile, hundreds of thousands of them: the
+// owner's, the parent's and the world's bookkeeping for one more component must
+// not grow with the number already there.
+TEST_F(ComponentsTest, RegistrationWorkDoesNotGrowWithTheComponentCount)
+{
+	const uint64 First = StepsForOneMore(Actor);
+	for (int32 Index = 0; Index < 20000; ++Index)
+	{
+		AddRegisteredMesh(Actor);
+	}
+	const uint64 Later = StepsForOneMore(Actor);
+	EXPECT_EQ(Later, First);
+	EXPECT_LE(Later, 8u) << "owner, parent and the world's two lists: a step or two each";
+
+	// Removing one in the middle and one at the end: constant too, and the next
+	// read pays for the hole once.
+	UActorComponent* Middle = Actor->GetComponents()[10000];
+	UActorComponent* Newest = Actor->GetComponents().Last();
+	uint64 Before = Velmora::OrderedSlotListSteps();
+	Middle->DestroyComponent();
+	Newest->DestroyComponent();
+	EXPECT_LE(Velmora::OrderedSlotListSteps() - Before, 16u);
+	const int32 Primitives = World->GetRegisteredPrimitives().Num();
+	Before = Velmora::OrderedSlotListSteps();
+	EXPECT_EQ(World->GetRegisteredPrimitives().Num(), Primitives);
+	EXPECT_EQ(Velmora::OrderedSlotListSteps(), Before) << "holes are closed once, not at every read";
+}
+
+// The renderer draws in registration order; removing and re-registering must
+// keep everyone else's order and put the returning one last.
+TEST_F(ComponentsTest, RegistrationOrderSurvivesRemovals)
+{
+	TArray<UProceduralMeshComponent*> Meshes;
+	for (int32 Index = 0; Index < 6; ++Index)
+	{
+		Meshes.Add(AddRegisteredMesh(Actor));
+	}
+	Meshes[1]->UnregisterComponent();
+	Meshes[4]->DestroyComponent();
+	Meshes[1]->RegisterComponent();
+	Meshes[5]->RegisterComponent(); // already registered: stays where it is
+	UProceduralMeshComponent* Late = AddRegisteredMesh(Actor);
+
+	const TArray<UPrimitiveComponent*> Expected = {Actor->Made, Meshes[0], Meshes[2], Meshes[3], Meshes[5],
+		Meshes[1], Late};
+	EXPECT_EQ(World->GetRegisteredPrimitives(), Expected);
+	TArray<USceneComponent*> ExpectedScene = {Actor->Origin};
+	for (UPrimitiveComponent* Each : Expected)
+	{
+		ExpectedScene.Add(Each);
+	}
+	EXPECT_EQ(World->GetRegisteredSceneComponents(), ExpectedScene);
+
+	// The owner's list keeps creation order without the destroyed one (which stays
+	// attached until it is deleted with its actor).
+	const TArray<USceneComponent*> Children = {Actor->Made, Meshes[0], Meshes[1], Meshes[2], Meshes[3],
+		Meshes[4], Meshes[5], Late};
+	EXPECT_EQ(Actor->Origin->GetAttachChildren(), Children);
+	EXPECT_EQ(Actor->Origin->GetChildComponent(6), Meshes[5]);
+	TArray<UActorComponent*> Owned = {Actor->Origin};
+	for (USceneComponent* Each : Children)
+	{
+		if (Each != Meshes[4])
+		{
+			Owned.Add(Each);
+		}
+	}
+	EXPECT_EQ(Actor->GetComponents(), Owned);
+
+	// Moving a child to another parent takes it off the first parent's list.
+	Meshes[2]->SetupAttachment(Meshes[0]);
+	EXPECT_FALSE(Actor->Origin->GetAttachChildren().Contains(Meshes[2]));
+	EXPECT_EQ(Meshes[0]->GetAttachChildren(), TArray<USceneComponent*>({Meshes[2]}));
+	Meshes[2]->SetupAttachment(Actor->Origin);
+	EXPECT_EQ(Actor->Origin->GetAttachChildren().Last(), Meshes[2]);
+	EXPECT_TRUE(Meshes[0]->GetAttachChildren().IsEmpty());
+}

@@ -143,13 +143,13 @@ void AActor::AddOwnedComponent(UActorComponent* Component)
 {
 	if (Component != nullptr)
 	{
-		OwnedComponents.AddUnique(Component);
+		OwnedComponents.Add(Component);
 	}
 }
 
 void AActor::RemoveOwnedComponent(UActorComponent* Component)
 {
-	OwnedComponents.RemoveSingle(Component);
+	OwnedComponents.Remove(Component);
 	if (RootComponent == Component)
 	{
 		RootComponent = nullptr;
@@ -159,7 +159,7 @@ void AActor::RemoveOwnedComponent(UActorComponent* Component)
 void AActor::RegisterAllComponents()
 {
 	// A copy: registering may create nothing, but a component's OnRegister could.
-	const TArray<UActorComponent*> Components = OwnedComponents;
+	const TArray<UActorComponent*> Components = OwnedComponents.Get();
 	for (UActorComponent* Component : Components)
 	{
 		if (Component->bAutoRegister && !Component->IsRegistered())
@@ -171,7 +171,7 @@ void AActor::RegisterAllComponents()
 
 void AActor::UnregisterAllComponents()
 {
-	const TArray<UActorComponent*> Components = OwnedComponents;
+	const TArray<UActorComponent*> Components = OwnedComponents.Get();
 	for (UActorComponent* Component : Components)
 	{
 		Component->UnregisterComponent();

@@ -5,6 +5,7 @@
 // registers their components and, once the world has begun play, calls BeginPlay
 // at once. The world ticks actors whose tick is enabled, in spawn order.
 
+#include "Engine/Core/OrderedSlotList.h"
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Vector.h"
@@ -93,7 +94,7 @@ public:
 	void SetOwner(AActor* NewOwner) { Owner = NewOwner; }
 
 	// Components owned by this actor, in creation order.
-	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
+	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents.Get(); }
 	template <typename T>
 	T* FindComponentByClass() const
 	{
@@ -148,7 +149,7 @@ protected:
 private:
 	UWorld* World = nullptr;
 	AActor* Owner = nullptr;
-	TArray<UActorComponent*> OwnedComponents;
+	TOrderedSlotList<UActorComponent, FOwnedComponentSlot> OwnedComponents;
 	bool bActorHasBegunPlay = false;
 	bool bActorEndedPlay = false;
 	bool bActorBeingDestroyed = false;

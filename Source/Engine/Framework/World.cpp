@@ -7,6 +7,16 @@
 
 IMPLEMENT_VELMORA_CLASS(UWorld, "/Script/Engine", "World")
 
+int32& FWorldSceneSlot::Get(USceneComponent* Component)
+{
+	return Component->ListSlotsInternal.WorldScene;
+}
+
+int32& FWorldPrimitiveSlot::Get(UPrimitiveComponent* Component)
+{
+	return Component->ListSlotsInternal.WorldPrimitive;
+}
+
 UWorld::UWorld(const FObjectInitializer& Initializer) : UObject(Initializer)
 {
 }
@@ -23,8 +33,8 @@ void UWorld::DestroyWorld()
 		Actors[I]->DispatchEndPlay(EEndPlayReason::Quit);
 	}
 	bTearingDown = true;
-	Primitives.Empty();
-	SceneComponents.Empty();
+	Primitives.Reset();
+	SceneComponents.Reset();
 	DestroyedActors.Empty();
 	Actors.Empty();
 	GameMode = nullptr;
@@ -197,11 +207,11 @@ void UWorld::RegisterComponentInternal(UActorComponent* Component)
 	}
 	if (USceneComponent* Scene = Cast<USceneComponent>(Component))
 	{
-		SceneComponents.AddUnique(Scene);
+		SceneComponents.Add(Scene);
 	}
 	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component))
 	{
-		Primitives.AddUnique(Primitive);
+		Primitives.Add(Primitive);
 	}
 }
 
@@ -213,11 +223,11 @@ void UWorld::UnregisterComponentInternal(UActorComponent* Component)
 	}
 	if (USceneComponent* Scene = Cast<USceneComponent>(Component))
 	{
-		SceneComponents.RemoveSingle(Scene);
+		SceneComponents.Remove(Scene);
 	}
 	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component))
 	{
-		Primitives.RemoveSingle(Primitive);
+		Primitives.Remove(Primitive);
 	}
 }
 

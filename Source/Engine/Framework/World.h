@@ -13,6 +13,7 @@
 //
 // FEngineLoop does all of this around the frame; tests can call it directly.
 
+#include "Engine/Core/OrderedSlotList.h"
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Vector.h"
@@ -24,6 +25,16 @@ class APlayerController;
 class UPrimitiveComponent;
 class USceneComponent;
 class UActorComponent;
+
+// The slots a world's lists of registered components use.
+struct FWorldSceneSlot
+{
+	static int32& Get(USceneComponent* Component);
+};
+struct FWorldPrimitiveSlot
+{
+	static int32& Get(UPrimitiveComponent* Component);
+};
 
 enum class ESpawnActorCollisionHandlingMethod : uint8
 {
@@ -141,8 +152,9 @@ public:
 
 	// What the renderer draws: registered primitive components, in registration order,
 	// and every registered scene component (lights, sky...).
-	const TArray<UPrimitiveComponent*>& GetRegisteredPrimitives() const { return Primitives; }
-	const TArray<USceneComponent*>& GetRegisteredSceneComponents() const { return SceneComponents; }
+	// Registering and unregistering take constant time however many there are.
+	const TArray<UPrimitiveComponent*>& GetRegisteredPrimitives() const { return Primitives.Get(); }
+	const TArray<USceneComponent*>& GetRegisteredSceneComponents() const { return SceneComponents.Get(); }
 
 	// Internal: called by the components and actors.
 	void RegisterComponentInternal(UActorComponent* Component);
@@ -157,8 +169,8 @@ private:
 	// The actors a tick walks, a copy kept between frames so that a steady
 	// frame makes none (empty while a tick is under way).
 	TArray<AActor*> TickList;
-	TArray<UPrimitiveComponent*> Primitives;
-	TArray<USceneComponent*> SceneComponents;
+	TOrderedSlotList<UPrimitiveComponent, FWorldPrimitiveSlot> Primitives;
+	TOrderedSlotList<USceneComponent, FWorldSceneSlot> SceneComponents;
 	UClass* GameModeClass = nullptr;
 	AGameModeBase* GameMode = nullptr;
 	bool bGameInitialized = false;

@@ -43,6 +43,17 @@ public:
 
 	void BeginDestroy() override;
 
+	// Internal: where this component sits in its owner's list, its parent's list of
+	// children and its world's lists (constant-time membership, see TOrderedSlotList).
+	struct FListSlots
+	{
+		int32 Owned = INDEX_NONE;
+		int32 Attached = INDEX_NONE;
+		int32 WorldScene = INDEX_NONE;
+		int32 WorldPrimitive = INDEX_NONE;
+	};
+	FListSlots ListSlotsInternal;
+
 protected:
 	virtual void OnRegister() {}
 	virtual void OnUnregister() {}
@@ -52,4 +63,10 @@ private:
 	bool bRegistered = false;
 	bool bIsActive = true;
 	uint64 RenderStateRevision = 1;
+};
+
+// The slot an actor's list of owned components uses.
+struct FOwnedComponentSlot
+{
+	static int32& Get(UActorComponent* Component) { return Component->ListSlotsInternal.Owned; }
 };

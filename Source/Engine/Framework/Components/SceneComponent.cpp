@@ -46,7 +46,7 @@ void USceneComponent::SetupAttachment(USceneComponent* InParent, FName InSocketN
 	AttachSocketName = InSocketName;
 	if (AttachParent != nullptr)
 	{
-		AttachParent->AttachChildren.AddUnique(this);
+		AttachParent->AttachChildren.Add(this);
 	}
 	PropagateTransformChanged();
 }
@@ -117,7 +117,8 @@ void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules
 
 USceneComponent* USceneComponent::GetChildComponent(int32 Index) const
 {
-	return AttachChildren.IsValidIndex(Index) ? AttachChildren[Index] : nullptr;
+	const TArray<USceneComponent*>& Children = AttachChildren.Get();
+	return Children.IsValidIndex(Index) ? Children[Index] : nullptr;
 }
 
 void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants, TArray<USceneComponent*>& Children) const

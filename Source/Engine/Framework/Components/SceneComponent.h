@@ -4,6 +4,7 @@
 // transform is the relative transform composed with the parent's world transform
 // (a component without a parent has its relative transform as world transform).
 
+#include "Engine/Core/OrderedSlotList.h"
 #include "Engine/Core/Rotator.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Core/Vector.h"
@@ -30,6 +31,14 @@ enum class ETeleportType : uint8
 struct FHitResult
 {
 	bool bBlockingHit = false;
+};
+
+class USceneComponent;
+
+// The slot a parent's list of attached children uses.
+struct FAttachChildSlot
+{
+	static int32& Get(USceneComponent* Component);
 };
 
 enum class EAttachmentRule : uint8
@@ -67,7 +76,7 @@ public:
 		FName InSocketName = NAME_None);
 	void DetachFromComponent(const FAttachmentTransformRules& Rules = FAttachmentTransformRules::KeepWorldTransform);
 	USceneComponent* GetAttachParent() const { return AttachParent; }
-	const TArray<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
+	const TArray<USceneComponent*>& GetAttachChildren() const { return AttachChildren.Get(); }
 	int32 GetNumChildrenComponents() const { return AttachChildren.Num(); }
 	USceneComponent* GetChildComponent(int32 Index) const;
 	FName GetAttachSocketName() const { return AttachSocketName; }
@@ -141,10 +150,15 @@ private:
 
 	USceneComponent* AttachParent = nullptr;
 	FName AttachSocketName;
-	TArray<USceneComponent*> AttachChildren;
+	TOrderedSlotList<USceneComponent, FAttachChildSlot> AttachChildren;
 	FVector RelativeLocation = FVector(0.0, 0.0, 0.0);
 	FRotator RelativeRotation = FRotator(0.0, 0.0, 0.0);
 	FVector RelativeScale3D = FVector(1.0, 1.0, 1.0);
 	bool bVisible = true;
 	int32 SetVisibilityCalls = 0;
 };
+
+inline int32& FAttachChildSlot::Get(USceneComponent* Component)
+{
+	return Component->ListSlotsInternal.Attached;
+}
