@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libdeflate-dev rapidjson-dev
+  libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libdeflate-dev rapidjson-dev libmeshoptimizer-dev
   fonts-roboto-unhinted fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2 libglx-mesa0 libgbm1
   xvfb xauth

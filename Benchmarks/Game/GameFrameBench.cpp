@@ -5,7 +5,10 @@
 //
 //   StartToFirstFrame  window, renderer, engine start-up (city, streets,
 //                      traffic), first frame; the counters split it (last run)
-//   OverviewFrame      frames at the overview with the title menu
+//   OverviewFrame      frames at the overview with the title menu, the camera still
+//   OverviewPan        the same with the camera panning 1 m and turning 0.05
+//                      degrees a frame, so nothing that holds for a still view
+//                      can be reused
 //   FlightToMill       the 1.8 s timed flight from the overview to the mill's
 //                      first sub-view
 //
@@ -273,6 +276,35 @@ static void OverviewFrame(benchmark::State& State)
 	ReportTriangleSplit(State, Program);
 }
 BENCHMARK(OverviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+
+static void OverviewPan(benchmark::State& State)
+{
+	FProgram& Program = SharedProgram(State);
+	if (!Program.Loop)
+	{
+		return;
+	}
+	SettleAtOverview(Program);
+	ACityCamera* Camera = Program.Camera();
+	std::vector<double> Frames;
+	int32 Frame = 0;
+	for (auto _ : State)
+	{
+		// Out and back along a diagonal, so the view stays over the city.
+		const double Step = (Frame++ / 120) % 2 == 0 ? 100.0 : -100.0;
+		Camera->TargetFocus += FVector(Step * 0.8, Step * 0.6, 0.0);
+		Camera->TargetYaw += 0.05f;
+		const FClock::time_point Begin = FClock::now();
+		Program.Loop->Tick();
+		const FClock::duration Took = FClock::now() - Begin;
+		State.SetIterationTime(std::chrono::duration<double>(Took).count());
+		Frames.push_back(Milliseconds(Took));
+	}
+	ReportFrames(State, Frames);
+	State.counters["triangles"] = static_cast<double>(Program.Renderer->GetSceneStats().Triangles);
+	ReportTriangleSplit(State, Program);
+}
+BENCHMARK(OverviewPan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 
 static void FlightToMill(benchmark::State& State)
 {

@@ -39,6 +39,8 @@ public:
 
 	// The last frame's scene pass counts (draw calls, culling, shadows).
 	const FSceneStats& GetSceneStats() const { return Device.GetScene().GetStats(); }
+	// The scene pass, for tests and benchmarks that switch its reductions.
+	FGLScenePass& GetScenePass() { return Device.GetScene(); }
 	// Triangles the last frame's main pass drew for one component, after
 	// culling (0 for one it did not draw).
 	int64 GetLastDrawnTriangles(const UPrimitiveComponent* Component) const;

@@ -342,6 +342,8 @@ bool FGLScenePass::FitShadow(FShadowFit& OutFit)
 	// put, with its revision. A caster that starts to move leaves the set
 	// (and so redraws the map once); one that came to rest joins it.
 	uint64_t Key = OutFit.RegionKey(0x51ed270b27d0f3a5ull);
+	// The reductions change what casts.
+	Key = HashMix(Key, uint64_t(Reduction.bLevels) | uint64_t(Reduction.bCullTiny) << 1 | uint64_t(Reduction.bCullDownFaces) << 2);
 	for (const FDrawItem& I : Items)
 	{
 		if (!I.bCastShadow || I.bDynamic)

@@ -30,6 +30,17 @@ struct FSceneStats
 	int32_t DynamicShadowCasters = 0; // 1 when moving casters were drawn over it this frame
 };
 
+// What the scene pass may simplify, leave out or reuse to draw a frame with
+// fewer triangles; the reference (None) draws every listed triangle of every
+// mesh the view or the sun's map can see.
+struct FSceneReduction
+{
+	bool bLevels = true;        // simplified levels of instanced kinds, by their size on screen
+	bool bCullTiny = true;      // instances below MinVisibleRadius on screen
+	bool bCullDownFaces = true; // faces of upright instances that point down, when the eye is above them
+	static FSceneReduction None() { return { false, false, false }; }
+};
+
 class FGLScenePass
 {
 public:
@@ -83,6 +94,8 @@ public:
 	// When on, the shadow map is drawn again only when the casters or the
 	// light's fit changed.
 	void SetShadowCaching(bool bEnable) { bCacheShadows = bEnable; }
+	void SetReduction(const FSceneReduction& InReduction) { Reduction = InReduction; }
+	const FSceneReduction& GetReduction() const { return Reduction; }
 	const FSceneStats& GetStats() const { return Stats; }
 
 private:
@@ -213,6 +226,7 @@ private:
 	FScenePost Post;
 	FSceneStats Stats;
 	bool bCacheShadows = true;
+	FSceneReduction Reduction;
 	uint64_t LastShadowKey = 0;
 	bool bShadowValid = false;
 	FMat4f CurrentShadowTex;
