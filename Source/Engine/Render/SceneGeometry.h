@@ -17,6 +17,17 @@ struct FSceneVertex
 };
 static_assert(sizeof(FSceneVertex) == 32, "the scene vertex layout is shared with the shaders");
 
+// The vertex as the GPU reads it: the scene vertex without the tangent, which
+// no shader reads. A third less vertex fetch, and corners that differ only in
+// their tangent become one.
+struct FGpuVertex
+{
+	float Position[3];
+	int16_t Normal[4]; // w always 0
+	uint8_t Color[4];
+};
+static_assert(sizeof(FGpuVertex) == 24, "the GPU vertex layout is shared with the shaders");
+
 // An affine transform as three rows: world = Rows * (x, y, z, 1).
 struct FInstanceTransform
 {

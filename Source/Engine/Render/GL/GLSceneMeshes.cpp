@@ -1,5 +1,7 @@
 #include "Engine/Render/GL/GLScenePass.h"
 
+#include "Engine/Render/MeshPrep.h"
+
 // The scene pass's retained geometry: meshes, instance sets and the culling
 // clusters of the sets.
 
@@ -32,11 +34,11 @@ static int32_t AcquireSlot(std::vector<TSlot>& Slots)
 static void BindSceneVertexAttributes()
 {
 	glEnableVertexAttribArray(0);
-	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Position)));
+	glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FGpuVertex), reinterpret_cast<void*>(offsetof(FGpuVertex, Position)));
 	glEnableVertexAttribArray(1);
-	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Normal)));
+	glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, sizeof(FGpuVertex), reinterpret_cast<void*>(offsetof(FGpuVertex, Normal)));
 	glEnableVertexAttribArray(2);
-	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FSceneVertex), reinterpret_cast<void*>(offsetof(FSceneVertex, Color)));
+	glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FGpuVertex), reinterpret_cast<void*>(offsetof(FGpuVertex, Color)));
 }
 
 int32_t FGLScenePass::CreateMesh()
@@ -62,27 +64,9 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 		return;
 	}
 	FMesh& M = Meshes[size_t(Id)];
-	// Indices that point past the vertices are dropped with their triangle.
-	std::vector<uint32_t> Checked;
-	const uint32_t* Use = Indices;
-	uint32_t UseCount = IndexCount - IndexCount % 3;
-	for (uint32_t i = 0; i < UseCount; ++i)
-	{
-		if (Indices[i] >= VertexCount)
-		{
-			Checked.reserve(UseCount);
-			for (uint32_t t = 0; t + 2 < UseCount; t += 3)
-			{
-				if (Indices[t] < VertexCount && Indices[t + 1] < VertexCount && Indices[t + 2] < VertexCount)
-				{
-					Checked.insert(Checked.end(), Indices + t, Indices + t + 3);
-				}
-			}
-			Use = Checked.data();
-			UseCount = uint32_t(Checked.size());
-			break;
-		}
-	}
+	// Shared corners; triangles that point past the vertices are dropped.
+	FPreparedMesh Prepared;
+	WeldMesh(Vertices, VertexCount, Indices, IndexCount, Prepared);
 	M.bHasBounds = VertexCount > 0;
 	for (int k = 0; k < 3; ++k)
 	{
@@ -106,10 +90,13 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	M.Radius = std::sqrt(Half2);
 	glBindVertexArray(0);
 	glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
-	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(VertexCount) * sizeof(FSceneVertex)), Vertices, GL_STATIC_DRAW);
+	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Prepared.Vertices.size() * sizeof(FGpuVertex)), Prepared.Vertices.data(),
+		GL_STATIC_DRAW);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
-	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(UseCount) * sizeof(uint32_t)), Use, GL_STATIC_DRAW);
-	M.IndexCount = UseCount;
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Prepared.Indices.size() * sizeof(uint32_t)), Prepared.Indices.data(),
+		GL_STATIC_DRAW);
+	M.IndexCount = uint32_t(Prepared.Indices.size());
+	M.VertexCount = uint32_t(Prepared.Vertices.size());
 	++M.Revision;
 	M.ChangeFrame = FrameIndex;
 	// The instance sets of this mesh keep their clusters in the mesh's local

@@ -8,6 +8,7 @@
 // engine's back buffer does.
 
 #include "Engine/Render/GL/GLProgram.h"
+#include "Engine/Render/MeshPrep.h"
 #include "Engine/Render/SceneGeometry.h"
 #include "Engine/Render/SceneLighting.h"
 #include "Engine/Render/SceneMath.h"
@@ -104,6 +105,7 @@ private:
 		bool bUsed = false;
 		GLuint Vao = 0, Vbo = 0, Ibo = 0;
 		uint32_t IndexCount = 0;
+		uint32_t VertexCount = 0; // shared corners on the GPU
 		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
 		float Centre[3] = { 0, 0, 0 }; // bounding sphere of the box
 		float Radius = 0.f;
