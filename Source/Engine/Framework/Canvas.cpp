@@ -117,6 +117,11 @@ void UCanvas::AddLine(float X0, float Y0, float X1, float Y1, const FLinearColor
 
 void UCanvas::AddText(const FCanvasTextItem& TextItem)
 {
+	AddText(TextItem, TextItem.Text.ToString());
+}
+
+void UCanvas::AddText(const FCanvasTextItem& TextItem, const FString& Text)
+{
 	FCanvasDrawItem Item;
 	Item.Type = ECanvasDrawType::Text;
 	Item.Color = TextItem.Color;
@@ -126,7 +131,7 @@ void UCanvas::AddText(const FCanvasTextItem& TextItem)
 	{
 		Item.Text = SpareTexts.Pop();
 	}
-	Item.Text = TextItem.Text.ToString(); // into the reused storage when it is large enough
+	Item.Text = Text; // into the reused storage when it is large enough
 	if (TextItem.SlateFontInfo.IsSet())
 	{
 		Item.Typeface = TextItem.SlateFontInfo->TypefaceFontName;

@@ -195,6 +195,9 @@ public:
 	void AddRect(const FLinearColor& Color, float X, float Y, float W, float H);
 	void AddLine(float X0, float Y0, float X1, float Y1, const FLinearColor& Color, float Thickness);
 	void AddText(const FCanvasTextItem& Item);
+	// The same item with Text in place of its own: a caller that keeps its
+	// texts elsewhere records them without building a copy first.
+	void AddText(const FCanvasTextItem& Item, const FString& Text);
 
 	// World point to canvas pixels with the frame's view (see FSceneView::Project);
 	// (0, 0, 0) without a view.
