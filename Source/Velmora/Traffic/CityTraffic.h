@@ -119,8 +119,9 @@ struct FCityTraffic
 	float LastRadius = 0.f;
 	bool bRefill = true;
 
-	// Set-up. Leaves traffic idle unless both are given, the network has a
-	// stretch and the model has room for at least one car.
+	// ---- Set-up (CityTrafficSetup.cpp)
+	// Leaves traffic idle unless both are given, the network has a stretch
+	// and the model has room for at least one car.
 	void Init(const FCityStreets* InStreets, ACityModel* InCity);
 	bool IsRunning() const { return Streets != nullptr && City != nullptr; }
 
@@ -135,12 +136,12 @@ struct FCityTraffic
 	void BuildSignalHeads();
 	FVector PointBeforeNode(int32 Node, int32 From, float Distance, FVector2D& Direction, float& HalfWidth) const;
 
-	// The frame and the cars.
+	// ---- The frame and the cars (CityTrafficCars.cpp)
 	void Tick(float DeltaTime, const FVector& Focus, float Radius, const FPlayerCarState& Player);
 	void TickCars(float DeltaTime, const FVector& Focus, float Radius, const FPlayerCarState& Player);
 	void SpawnCar(FTrafficCar& Car, const FVector& Focus, float Radius, const FPlayerCarState& Player, bool bInRefill);
 
-	// Routes and poses.
+	// ---- Routes and poses (CityTrafficRoutes.cpp)
 	void LookAhead(FTrafficCar& Car) const;
 	float GapAhead(int32 CarIndex) const;
 	void AdvanceCar(FTrafficCar& Car, const FVector& Focus, float Radius);
@@ -148,31 +149,31 @@ struct FCityTraffic
 	bool IsLaneBlocked(const FVector& Point, const FVector2D& Direction, int32 IgnoreCar) const;
 	void UpdateCarPose(FTrafficCar& Car, float DeltaTime) const;
 
-	// Junctions and signals.
+	// ---- Junctions and signals (CityTrafficJunctions.cpp)
 	bool CanEnterJunction(int32 CarIndex, const FPlayerCarState& Player);
 	bool IsExitFree(int32 CarIndex) const;
 	ESignalState SignalState(int32 Group, const FVector2D& Direction) const;
 	void ReleaseJunction(FTrafficCar& Car);
 
-	// Pedestrians.
+	// ---- Pedestrians (CityTrafficPeople.cpp)
 	void TickPeople(float DeltaTime, const FVector& Focus, float Radius, const FPlayerCarState& Player);
 	void SpawnPerson(FTrafficPerson& Person, const FVector& Focus, float Radius, const FPlayerCarState& Player, bool bInRefill);
 	void PlacePersonOnChain(FTrafficPerson& Person, int32 Chain, bool bInForward) const;
 	void ChooseNextChain(FTrafficPerson& Person, const FPlayerCarState& Player);
 	float PersonAhead(const FVector& Location, float YawDegrees, float Speed) const;
 
-	// Drawing and the driving game's queries.
+	// ---- Drawing and the driving game's queries (CityTrafficDrawing.cpp)
 	void UpdateInstances(const FVector& Focus);
 	int32 FindCarAt(const FVector& Location, float YawDegrees) const;
 	FVector CarLocation(int32 Index) const;
 	void SetCarHold(int32 Index, float Seconds);
 
 private:
+	// ---- The frame and the cars (CityTrafficCars.cpp)
 	// Look-ahead, then a link choice for a junction newly in view.
 	void RefreshPlan(FTrafficCar& Car, const FVector& Focus, float Radius);
 	// How far ahead in car i's own lane a point lies; 1e9 outside the corridor.
 	float CorridorDistance(const FTrafficCar& Car, const FVector& Point) const;
-	float LinkWeight(int32 Node, int32 From, int32 LinkIndex, const FVector& Focus, float Radius) const;
 	int32 IndexOf(const FTrafficCar& Car) const;
 
 	// Scratch of the speed step, kept between frames so that a steady frame
@@ -187,4 +188,7 @@ private:
 	TArray<int32> NearbyNext;      // per car: next car in its bucket
 	TArray<int32> PlacedThisStep;  // cars placed anew in this frame's speed step
 	TArray<FVector> CrossingWalkers;  // positions of the walkers crossing a street
+
+	// ---- Routes and poses (CityTrafficRoutes.cpp)
+	float LinkWeight(int32 Node, int32 From, int32 LinkIndex, const FVector& Focus, float Radius) const;
 };
