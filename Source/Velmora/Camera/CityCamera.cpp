@@ -68,6 +68,17 @@ void ACityCamera::BeginPlay()
 	{
 		bCityLoaded = false;
 		UE_LOG(LogTemp, Error, TEXT("Velmora failed to load the city scene or M_City"));
+		// A smoke run would wait for the city for ever: it ends at once, failed.
+		for (const TCHAR* Switch : SmokeSwitches)
+		{
+			if (HasSwitch(Switch))
+			{
+				UE_LOG(LogTemp, Error, TEXT("Velmora smoke test %s cannot run without the city"), Switch);
+				FPlatformMisc::SetExitStatus(1);
+				FPlatformMisc::RequestExit(false);
+				break;
+			}
+		}
 		return;
 	}
 	bCityLoaded = true;
