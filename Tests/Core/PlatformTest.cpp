@@ -1,14 +1,18 @@
 #include "Engine/Core/Array.h"
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/FileHelper.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
 #include "Engine/Core/PlatformMisc.h"
 #include "Engine/Core/PlatformProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -295,5 +299,58 @@ namespace
 		EXPECT_TRUE(FPaths::FileExists(Saved));
 		EXPECT_FALSE(FPaths::FileExists(Dir));
 		EXPECT_TRUE(FPaths::DirectoryExists(Dir));
+	}
+
+	// A FIFO, a device or a folder where a content file belongs reads as missing
+	// with a warning naming the path, and never waits for a writer. Each read
+	// runs under a short watchdog; on timeout the watchdog opens the FIFO's write
+	// end so that the stuck read can finish and the test can fail cleanly.
+	TEST(FileHelper, SpecialFilesReadAsMissingWithoutBlocking)
+	{
+		const std::string Dir = std::string(VELMORA_TEST_BINARY_DIR) + "CoreTestTmp/special/";
+		ASSERT_TRUE(FPaths::MakeDirectoryTree(FString(Dir)));
+		const std::string Fifo = Dir + "Route.json";
+		::unlink(Fifo.c_str());
+		ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+		struct FCase
+		{
+			std::string Path;
+			const char* Kind;
+		};
+		const FCase Cases[] = {
+			{Fifo, "a FIFO"},
+			{"/dev/zero", "a character device"},
+			{Dir, "a folder"},
+		};
+		for (const FCase& Case : Cases)
+		{
+			for (const bool bText : {false, true})
+			{
+				FLogCapture Capture(true);
+				auto Read = std::async(std::launch::async, [&Case, bText] {
+					const FString Path(Case.Path.c_str());
+					if (bText)
+					{
+						FString Text;
+						return FFileHelper::LoadFileToString(Text, *Path);
+					}
+					TArray<uint8> Bytes;
+					return FFileHelper::LoadFileToArray(Bytes, *Path);
+				});
+				if (Read.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+				{
+					ADD_FAILURE() << Case.Path << " blocked the read";
+					const int Writer = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK);
+					Read.wait();
+					::close(Writer);
+					continue;
+				}
+				EXPECT_FALSE(Read.get()) << Case.Path;
+				const FString Expected = FString::Printf(TEXT("File: %s is %s, not a regular file; read as missing"),
+					*FString(Case.Path.c_str()), *FString(Case.Kind));
+				EXPECT_EQ(Capture.Count(Expected), 1) << Case.Path << (bText ? " as text" : " as bytes");
+			}
+		}
+		::unlink(Fifo.c_str());
 	}
 }

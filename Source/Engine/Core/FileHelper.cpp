@@ -1,5 +1,6 @@
 #include "Engine/Core/FileHelper.h"
 
+#include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
 
 #include <cerrno>
@@ -11,8 +12,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+DEFINE_LOG_CATEGORY_STATIC(LogFile, Log, All)
+
 namespace
 {
+	const TCHAR* DescribeFileType(mode_t Mode)
+	{
+		if (S_ISFIFO(Mode)) { return TEXT("a FIFO"); }
+		if (S_ISCHR(Mode)) { return TEXT("a character device"); }
+		if (S_ISBLK(Mode)) { return TEXT("a block device"); }
+		if (S_ISSOCK(Mode)) { return TEXT("a socket"); }
+		if (S_ISDIR(Mode)) { return TEXT("a folder"); }
+		return TEXT("a special file");
+	}
+
 	bool WriteAll(int Fd, const uint8* Data, int64 Size)
 	{
 		while (Size > 0)
@@ -69,14 +82,30 @@ bool FFileHelper::LoadFileToArray(TArray<uint8>& Result, const TCHAR* Filename, 
 {
 	(void)Flags;
 	const std::string Path = StringConv::ToUtf8(Filename);
-	const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+	// Opened without blocking: a FIFO in place of a file would otherwise wait in
+	// open() for a writer that never comes. Only a regular file is read; anything
+	// else counts as missing.
+	const int Fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (Fd < 0) { return false; }
 	struct stat St;
-	if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_size > INT32_MAX)
+	if (fstat(Fd, &St) != 0)
 	{
 		close(Fd);
 		return false;
 	}
+	if (!S_ISREG(St.st_mode))
+	{
+		UE_LOG(LogFile, Warning, TEXT("File: %s is %s, not a regular file; read as missing"), Filename,
+			DescribeFileType(St.st_mode));
+		close(Fd);
+		return false;
+	}
+	if (St.st_size > INT32_MAX)
+	{
+		close(Fd);
+		return false;
+	}
+	fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
 	TArray<uint8> Bytes;
 	Bytes.SetNumUninitialized(static_cast<int32>(St.st_size));
 	int64 Done = 0;
