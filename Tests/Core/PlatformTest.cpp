@@ -62,6 +62,55 @@ namespace
 		}
 	}
 
+	TEST(CommandLine, StrictNumbersRefuseWhatDoesNotParseWhole)
+	{
+		using ENumber = FParse::ENumber;
+		struct FCase
+		{
+			const char* Line;
+			ENumber Expected;
+			int64 Value;
+		};
+		// Whole numbers from 0 to 2147483647.
+		const FCase Whole[] = {
+			{"-N=0", ENumber::Valid, 0}, {"-N=+12", ENumber::Valid, 12}, {"-N=2147483647", ENumber::Valid, 2147483647},
+			{"/n=7", ENumber::Valid, 7}, {"", ENumber::Absent, 0}, {"-M=3", ENumber::Absent, 0},
+			{"-N=", ENumber::NotANumber, 0}, {"-N=12abc", ENumber::NotANumber, 0}, {"-N=x", ENumber::NotANumber, 0},
+			{"-N=1.5", ENumber::NotANumber, 0}, {"-N=1e3", ENumber::NotANumber, 0}, {"-N=-", ENumber::NotANumber, 0},
+			{"-N=\" 5\"", ENumber::NotANumber, 0}, {"-N=0x10", ENumber::NotANumber, 0},
+			{"-N=-5", ENumber::OutOfRange, 0}, {"-N=2147483648", ENumber::OutOfRange, 0},
+			{"-N=99999999999999999999999", ENumber::OutOfRange, 0},
+		};
+		for (const FCase& C : Whole)
+		{
+			int64 Value = -99;
+			const FString Line(C.Line);
+			EXPECT_EQ(FParse::StrictValue(*Line, TEXT("N="), 0, 2147483647, Value), C.Expected) << C.Line;
+			EXPECT_EQ(Value, C.Expected == ENumber::Valid ? C.Value : -99) << C.Line;
+		}
+		struct FRealCase
+		{
+			const char* Line;
+			ENumber Expected;
+		};
+		// Numbers above 0.
+		const FRealCase Reals[] = {
+			{"-T=0.016", ENumber::Valid}, {"-T=1e-3", ENumber::Valid}, {"-T=5", ENumber::Valid},
+			{"-T=0.5s", ENumber::NotANumber}, {"-T=nan", ENumber::NotANumber}, {"-T=inf", ENumber::NotANumber},
+			{"-T=0x1p3", ENumber::NotANumber}, {"-T=", ENumber::NotANumber},
+			{"-T=0", ENumber::OutOfRange}, {"-T=-1", ENumber::OutOfRange}, {"-T=1e999", ENumber::OutOfRange},
+		};
+		for (const FRealCase& C : Reals)
+		{
+			double Value = -99.0;
+			FString Written;
+			const FString Line(C.Line);
+			EXPECT_EQ(FParse::StrictValue(*Line, TEXT("T="), 1e-300, 1e300, Value, &Written), C.Expected) << C.Line;
+			EXPECT_EQ(Value == -99.0, C.Expected != ENumber::Valid) << C.Line;
+			EXPECT_EQ("-T=" + Written.ToUTF8(), std::string(C.Line)) << "the value as written";
+		}
+	}
+
 	TEST(CommandLine, ValuesAndArgv)
 	{
 		const TCHAR* Line = TEXT("-ResX=1280 /resy=720 -ProjectDir=\"/tmp/with space/\" -Speed=1.5 -Bad=x");

@@ -20,6 +20,37 @@ add_test(NAME Smoke.MissingCity
 set_tests_properties(Smoke.MissingCity PROPERTIES
   PASS_REGULAR_EXPRESSION "^LogTemp: Error: Velmora failed to load the city scene or M_City\nexit=0\n$")
 
+# Numeric switches whose value does not parse whole or lies out of range: one
+# line naming the switch, exit status 2, before any folder or log is made.
+set(_refused
+  "ResY=12abc|a whole number of pixels from 1 to 2147483647"
+  "ResX=0|a whole number of pixels from 1 to 2147483647"
+  "ExitAfterFrames=x|a whole number of frames from 0 to 2147483647"
+  "ExitAfterFrames=-5|a whole number of frames from 0 to 2147483647"
+  "ExitAfterFrames=2147483648|a whole number of frames from 0 to 2147483647"
+  "FixedDeltaTime=0|a number of seconds above 0"
+  "FixedDeltaTime=0.5s|a number of seconds above 0")
+foreach(_case ${_refused})
+  string(REPLACE "|" ";" _parts "${_case}")
+  list(GET _parts 0 _switch)
+  list(GET _parts 1 _expected)
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" _name "${_switch}")
+  string(REGEX REPLACE "([.+])" "\\\\\\1" _switch_re "${_switch}")
+  add_test(NAME Smoke.Refused.${_name}
+    COMMAND sh -c "\"$0\" -nullrhi -UserDir=\"$1\" -$2 2>&1; echo exit=$?; test -e \"$1\" && echo made-folders"
+      $<TARGET_FILE:Velmora> ${CMAKE_BINARY_DIR}/SmokeUser/Refused_${_name} ${_switch})
+  set_tests_properties(Smoke.Refused.${_name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^Velmora: -${_switch_re} refused: expected ${_expected}\nexit=2\n$")
+endforeach()
+set_tests_properties(Smoke.Help PROPERTIES PASS_REGULAR_EXPRESSION "-ResX=.*-ResY=.*--version.*2 when a switch.s value is refused")
+
+# A window size past the limit is clamped with a warning, and the run goes on.
+add_test(NAME Smoke.ClampedSwitches
+  COMMAND sh -c "\"$0\" -nullrhi -ProjectDir=\"$1\" -UserDir=\"$2\" -ResX=99999999 -ExitAfterFrames=2 2>&1; echo exit=$?"
+    $<TARGET_FILE:Velmora> ${CMAKE_BINARY_DIR}/ ${CMAKE_BINARY_DIR}/SmokeUser/Clamped)
+set_tests_properties(Smoke.ClampedSwitches PROPERTIES
+  PASS_REGULAR_EXPRESSION "^LogTemp: Warning: Velmora: -ResX=99999999 is more than 16384 pixels; using 16384\n.*exit=0\n$")
+
 # Runs the program for a few frames, saves a screenshot, and checks the exit
 # status and the PNG (see SmokeRun.cmake).
 set(_smoke_dir ${CMAKE_BINARY_DIR}/SmokeUser)

@@ -2,6 +2,8 @@
 
 #include "Engine/Core/Array.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -161,6 +163,47 @@ bool FParse::Value(const TCHAR* Stream, const TCHAR* Match, double& Value)
 	if (End == Utf8.c_str()) { return false; }
 	Value = V;
 	return true;
+}
+
+FParse::ENumber FParse::StrictValue(const TCHAR* Stream, const TCHAR* Match, int64 Min, int64 Max, int64& Value,
+	FString* Text)
+{
+	FString Written;
+	if (!FParse::Value(Stream, Match, Written)) { return ENumber::Absent; }
+	if (Text) { *Text = Written; }
+	const std::string Utf8 = Written.ToUTF8();
+	std::size_t Digits = (!Utf8.empty() && (Utf8[0] == '-' || Utf8[0] == '+')) ? 1 : 0;
+	if (Digits == Utf8.size()) { return ENumber::NotANumber; }
+	for (std::size_t I = Digits; I < Utf8.size(); ++I)
+	{
+		if (Utf8[I] < '0' || Utf8[I] > '9') { return ENumber::NotANumber; }
+	}
+	errno = 0;
+	const long long V = std::strtoll(Utf8.c_str(), nullptr, 10);
+	if (errno == ERANGE || V < Min || V > Max) { return ENumber::OutOfRange; }
+	Value = static_cast<int64>(V);
+	return ENumber::Valid;
+}
+
+FParse::ENumber FParse::StrictValue(const TCHAR* Stream, const TCHAR* Match, double Min, double Max, double& Value,
+	FString* Text)
+{
+	FString Written;
+	if (!FParse::Value(Stream, Match, Written)) { return ENumber::Absent; }
+	if (Text) { *Text = Written; }
+	const std::string Utf8 = Written.ToUTF8();
+	// strtod also skips leading blanks and reads "nan" and hexadecimal forms: only
+	// plain decimal numbers count.
+	if (Utf8.empty() || Utf8.find_first_not_of("0123456789+-.eE") != std::string::npos)
+	{
+		return ENumber::NotANumber;
+	}
+	char* End = nullptr;
+	const double V = std::strtod(Utf8.c_str(), &End);
+	if (End != Utf8.c_str() + Utf8.size()) { return ENumber::NotANumber; }
+	if (!std::isfinite(V) || V < Min || V > Max) { return ENumber::OutOfRange; }
+	Value = V;
+	return ENumber::Valid;
 }
 
 bool FParse::Value(const TCHAR* Stream, const TCHAR* Match, float& Value)

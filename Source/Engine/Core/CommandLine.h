@@ -26,6 +26,22 @@ struct FParse
 	static bool Value(const TCHAR* Stream, const TCHAR* Match, int32& Value);
 	static bool Value(const TCHAR* Stream, const TCHAR* Match, float& Value);
 	static bool Value(const TCHAR* Stream, const TCHAR* Match, double& Value);
+	// Numeric switches read strictly: Absent when no token carries the switch;
+	// NotANumber unless the whole value is a number (for the int64 form a decimal
+	// integer with an optional sign, nothing after it); OutOfRange when it lies
+	// outside Min..Max (a number past the int64 range or a non-finite one is out of
+	// range too). Value is set only when Valid; Text receives the value as written.
+	enum class ENumber : uint8
+	{
+		Absent,
+		Valid,
+		NotANumber,
+		OutOfRange,
+	};
+	static ENumber StrictValue(const TCHAR* Stream, const TCHAR* Match, int64 Min, int64 Max, int64& Value,
+		FString* Text = nullptr);
+	static ENumber StrictValue(const TCHAR* Stream, const TCHAR* Match, double Min, double Max, double& Value,
+		FString* Text = nullptr);
 	// Splits a command line into tokens (blanks separate; quotes group and are kept).
 	static void Tokenize(const TCHAR* Stream, TArray<FString>& OutTokens);
 };

@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,13 @@ namespace
 		"  -help, --help                  this text\n"
 		"  --version                      the program's version\n"
 		"\n"
+		"Numeric switches take plain numbers: -ResX and -ResY whole pixels from 1 (above 16384\n"
+		"clamped to 16384), -ExitAfterFrames a whole count from 0, -FixedDeltaTime seconds above 0\n"
+		"(clamped to 0.0005 .. 0.4). Any other value stops the program before it starts.\n"
+		"\n"
+		"Exit status: 0 after an orderly exit; 1 when the program cannot start, or cannot save the\n"
+		"picture -Screenshot= asked for; 2 when a switch's value is refused.\n"
+		"\n"
 		"Environment: SDL_VIDEODRIVER=offscreen renders headless on Mesa's EGL;\n"
 		"VELMORA_USER_DIR and VELMORA_PROJECT_DIR as the switches above.\n";
 
@@ -65,6 +74,77 @@ namespace
 	{
 		return strcasecmp(Arg, A) == 0 || (B && strcasecmp(Arg, B) == 0);
 	}
+
+	constexpr int32 MaxWindowSide = 16384;
+
+	FString RefusalLine(const TCHAR* Switch, const FString& Written, const TCHAR* Expected)
+	{
+		return FString::Printf(TEXT("Velmora: -%s%s refused: expected %s"), Switch, *Written, Expected);
+	}
+
+	// A whole-number switch; false when the value is refused (Out.Refusal set).
+	bool ReadWhole(const TCHAR* Cmd, const TCHAR* Switch, int64 Min, const TCHAR* Expected, int32& Value,
+		FLaunchSwitches& Out)
+	{
+		int64 Read = 0;
+		FString Written;
+		switch (FParse::StrictValue(Cmd, Switch, Min, static_cast<int64>(INT32_MAX), Read, &Written))
+		{
+		case FParse::ENumber::Absent:
+			return true;
+		case FParse::ENumber::Valid:
+			Value = static_cast<int32>(Read);
+			return true;
+		default:
+			Out.Refusal = RefusalLine(Switch, Written, Expected);
+			return false;
+		}
+	}
+}
+
+FLaunchSwitches ReadLaunchSwitches(const TCHAR* CommandLine)
+{
+	FLaunchSwitches Out;
+	const TCHAR* Cmd = CommandLine ? CommandLine : TEXT("");
+	if (!ReadWhole(Cmd, TEXT("ResX="), 1, TEXT("a whole number of pixels from 1 to 2147483647"), Out.ResX, Out) ||
+		!ReadWhole(Cmd, TEXT("ResY="), 1, TEXT("a whole number of pixels from 1 to 2147483647"), Out.ResY, Out) ||
+		!ReadWhole(Cmd, TEXT("ExitAfterFrames="), 0, TEXT("a whole number of frames from 0 to 2147483647"), Out.ExitAfterFrames,
+			Out))
+	{
+		return Out;
+	}
+	FString Written;
+	double Delta = 0.0;
+	switch (FParse::StrictValue(Cmd, TEXT("FixedDeltaTime="), DBL_MIN, DBL_MAX, Delta, &Written))
+	{
+	case FParse::ENumber::Absent:
+		break;
+	case FParse::ENumber::Valid:
+		Out.FixedDeltaTime = Delta;
+		break;
+	default:
+		Out.Refusal = RefusalLine(TEXT("FixedDeltaTime="), Written, TEXT("a number of seconds above 0"));
+		return Out;
+	}
+
+	for (int32* Side : {&Out.ResX, &Out.ResY})
+	{
+		if (*Side > MaxWindowSide)
+		{
+			Out.Warnings.Add(FString::Printf(TEXT("Velmora: -%s%d is more than %d pixels; using %d"),
+				Side == &Out.ResX ? TEXT("ResX=") : TEXT("ResY="), *Side, MaxWindowSide, MaxWindowSide));
+			*Side = MaxWindowSide;
+		}
+	}
+	// The frame loop keeps every step within these bounds.
+	const FEngineLoopSettings Loop;
+	if (Out.FixedDeltaTime > 0.0 && (Out.FixedDeltaTime < Loop.MinDeltaSeconds || Out.FixedDeltaTime > Loop.MaxDeltaSeconds))
+	{
+		const double Used = Out.FixedDeltaTime < Loop.MinDeltaSeconds ? Loop.MinDeltaSeconds : Loop.MaxDeltaSeconds;
+		Out.Warnings.Add(FString::Printf(TEXT("Velmora: -FixedDeltaTime=%s is outside %g to %g seconds; using %g"),
+			*Written, static_cast<double>(Loop.MinDeltaSeconds), static_cast<double>(Loop.MaxDeltaSeconds), Used));
+	}
+	return Out;
 }
 
 const char* GetLaunchHelpText()
@@ -95,6 +175,14 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 	}
 	std::fflush(stdout);
 
+	// Refused before anything starts: no folders made, no log file touched.
+	const FLaunchSwitches Switches = ReadLaunchSwitches(*FCommandLine::BuildFromArgv(argc, argv));
+	if (!Switches.Refusal.IsEmpty())
+	{
+		std::fprintf(stderr, "%s\n", Switches.Refusal.ToUTF8().c_str());
+		return 2;
+	}
+
 	if (!FCoreInit::Init(argc, argv))
 	{
 		std::fprintf(stderr, "Velmora: cannot start (folders or settings)\n");
@@ -107,23 +195,23 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 		setenv("SDL_VIDEODRIVER", "offscreen", 1);
 	}
 
-	FWindowSettings Window;
-	int32 ResX = 0, ResY = 0;
-	if (FParse::Value(Cmd, TEXT("ResX="), ResX) && ResX > 0)
+	for (const FString& Warning : Switches.Warnings)
 	{
-		Window.Width = std::min(ResX, 16384);
+		UE_LOG(LogTemp, Warning, TEXT("%s"), *Warning);
 	}
-	if (FParse::Value(Cmd, TEXT("ResY="), ResY) && ResY > 0)
+
+	FWindowSettings Window;
+	if (Switches.ResX > 0)
 	{
-		Window.Height = std::min(ResY, 16384);
+		Window.Width = Switches.ResX;
+	}
+	if (Switches.ResY > 0)
+	{
+		Window.Height = Switches.ResY;
 	}
 	Window.bFullscreen = FParse::Param(Cmd, TEXT("Fullscreen")) && !FParse::Param(Cmd, TEXT("Windowed"));
 	Window.bVSync = !FParse::Param(Cmd, TEXT("NoVSync"));
-	int32 ExitAfterFrames = -1;
-	if (!FParse::Value(Cmd, TEXT("ExitAfterFrames="), ExitAfterFrames) || ExitAfterFrames < 0)
-	{
-		ExitAfterFrames = -1;
-	}
+	const int32 ExitAfterFrames = Switches.ExitAfterFrames;
 
 	FString ScreenshotName;
 	const bool bScreenshot = FParse::Value(Cmd, TEXT("Screenshot="), ScreenshotName) && !ScreenshotName.IsEmpty();
