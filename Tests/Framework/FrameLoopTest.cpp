@@ -291,6 +291,31 @@ TEST_F(FrameLoopTest, ScreenshotIsPendingForTheRequestingTickOnlyAndCapturedThat
 	EXPECT_FALSE(FScreenshotRequest::IsScreenshotRequested());
 }
 
+// A renderer without pixels completes a request quietly; one whose capture fails
+// logs an error with the path and the reason, and the outcome says not written.
+TEST_F(FrameLoopTest, AFailedScreenshotIsAnErrorWithPathAndReason)
+{
+	using EOutcome = FScreenshotRequest::EOutcome;
+	for (const bool bFailing : {false, true})
+	{
+		FTestWorld Test(Options());
+		if (bFailing)
+		{
+			Test.GetRenderer().SetCaptureFailure(TEXT("No space left on device"));
+		}
+		ASSERT_TRUE(Test.Start());
+		Test.TapKey(EKeys::E);
+		Test.RunFrames(2);
+		ASSERT_EQ(Test.GetRenderer().GetScreenshotRequests().Num(), 1);
+		const FString Path = Test.GetRenderer().GetScreenshotRequests()[0];
+		const FString Expected =
+			FString::Printf(TEXT("LogTemp: Error: Screenshot: cannot write %s: No space left on device"), *Path);
+		EXPECT_EQ(Test.GetLog().HasLine(Expected), bFailing) << Expected.ToUTF8();
+		EXPECT_EQ(Test.GetLog().Count(TEXT("Screenshot: cannot write")), bFailing ? 1 : 0);
+		EXPECT_EQ(FScreenshotRequest::GetLastOutcome(), bFailing ? EOutcome::NotWritten : EOutcome::NoPixels);
+	}
+}
+
 TEST_F(FrameLoopTest, ExitRequestEndsTheLoopAfterTheCurrentFrame)
 {
 	FTestWorld Test(Options());

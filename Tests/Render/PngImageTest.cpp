@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -98,4 +102,56 @@ TEST(PngImage, FailuresLeaveNoFileBehind)
 	EXPECT_EQ(Img.Width, 0);
 	EXPECT_FALSE(ReadPng(TempPath("absent.png"), Img));
 	std::remove(Path.c_str());
+}
+
+// A screenshot that cannot be written says why in the system's words, for the
+// error line the frame loop logs.
+TEST(PngImage, FailuresNameTheSystemsReason)
+{
+	const FFixture F;
+	const std::string Folder = TempPath("reasons/");
+	std::filesystem::create_directories(Folder + "Taken.png");
+	struct FCase
+	{
+		std::string Path;
+		const char* Reason;
+	};
+	const FCase Cases[] = {
+		{TempPath("no-such-folder/shot.png"), "cannot create the file: No such file or directory"},
+		{Folder + std::string(300, 'a') + ".png", "cannot create the file: File name too long"},
+		{Folder + "Taken.png", "cannot put the file in place: Is a directory"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		std::string Error;
+		EXPECT_FALSE(WritePng(Case.Path, F.W, F.H, F.Data, F.Stride, true, &Error));
+		EXPECT_EQ(Error, Case.Reason) << Case.Path.substr(0, 120);
+		EXPECT_FALSE(Exists(Case.Path + ".part"));
+	}
+
+	// A disk that fills up while the file is written (a file size limit stands in
+	// for it): the failure shows when the data reaches the file, not before.
+	std::vector<uint8_t> Noise(size_t(256) * 256 * 4);
+	uint32_t Seed = 12345;
+	for (uint8_t& Byte : Noise)
+	{
+		Seed = Seed * 1664525u + 1013904223u;
+		Byte = uint8_t(Seed >> 24);
+	}
+	rlimit Old{};
+	ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+	rlimit Small = Old;
+	Small.rlim_cur = 4096;
+	void (*OldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+	ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+	std::string Error;
+	const std::string Big = Folder + "Big.png";
+	const bool bWritten = WritePng(Big, 256, 256, Noise.data(), 256 * 4, true, &Error);
+	::setrlimit(RLIMIT_FSIZE, &Old);
+	std::signal(SIGXFSZ, OldHandler);
+	EXPECT_FALSE(bWritten);
+	EXPECT_EQ(Error, "cannot write the file: File too large");
+	EXPECT_FALSE(Exists(Big));
+	EXPECT_FALSE(Exists(Big + ".part"));
+	std::filesystem::remove_all(Folder);
 }

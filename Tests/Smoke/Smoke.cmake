@@ -63,6 +63,34 @@ add_test(NAME Smoke.OffscreenFrames
     -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
 set_tests_properties(Smoke.OffscreenFrames PROPERTIES TIMEOUT 600)
 
+# Screenshots that cannot be written: a folder where the file belongs, a name
+# too long for the file system. Each logs why and the run exits with 1.
+add_test(NAME Smoke.ScreenshotBlockedByAFolder
+  COMMAND ${CMAKE_COMMAND}
+    -DPROGRAM=$<TARGET_FILE:Velmora>
+    -DUSER_DIR=${_smoke_dir}/ShotBlocked
+    -DSHOT=Blocked.png -DBLOCK_SHOT=1
+    "-DEXPECT_SHOT_ERROR=cannot put the file in place: Is a directory"
+    -DVIDEO_DRIVER=offscreen
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
+string(REPEAT "n" 300 _long_name)
+add_test(NAME Smoke.ScreenshotNameTooLong
+  COMMAND ${CMAKE_COMMAND}
+    -DPROGRAM=$<TARGET_FILE:Velmora>
+    -DUSER_DIR=${_smoke_dir}/ShotLong
+    -DSHOT=${_long_name}.png
+    "-DEXPECT_SHOT_ERROR=cannot create the file: File name too long"
+    -DVIDEO_DRIVER=offscreen
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/Smoke/SmokeRun.cmake)
+set_tests_properties(Smoke.ScreenshotBlockedByAFolder Smoke.ScreenshotNameTooLong PROPERTIES TIMEOUT 600)
+
+# Without a renderer no picture is taken, and the run says so.
+add_test(NAME Smoke.NullRhiScreenshot
+  COMMAND sh -c "\"$0\" -nullrhi -ProjectDir=\"$1\" -UserDir=\"$2\" -ExitAfterFrames=3 -Screenshot=Never.png 2>&1; echo exit=$?"
+    $<TARGET_FILE:Velmora> ${CMAKE_BINARY_DIR}/ ${CMAKE_BINARY_DIR}/SmokeUser/NullShot)
+set_tests_properties(Smoke.NullRhiScreenshot PROPERTIES
+  PASS_REGULAR_EXPRESSION "LogTemp: Warning: Velmora: -Screenshot=Never.png: no picture is taken without a renderer \\(-nullrhi\\)\n.*exit=0\n$")
+
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME Smoke.XvfbFrames

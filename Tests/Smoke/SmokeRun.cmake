@@ -2,8 +2,14 @@
 #
 # Runs the program for a few frames with a screenshot of the last one and
 # fails unless it exits with 0 and the screenshot is a PNG of the window's size.
+# With -DEXPECT_SHOT_ERROR=<regex> the screenshot cannot be written (with
+# -DBLOCK_SHOT=1 a folder stands where the file belongs): the run must exit with
+# 1 and log an error line matching the regex.
 
 file(REMOVE_RECURSE ${USER_DIR})
+if(BLOCK_SHOT)
+  file(MAKE_DIRECTORY ${USER_DIR}/Screenshots/${SHOT})
+endif()
 set(ENV{VELMORA_USER_DIR} ${USER_DIR})
 if(DEFINED VIDEO_DRIVER)
   set(ENV{SDL_VIDEODRIVER} ${VIDEO_DRIVER})
@@ -18,6 +24,15 @@ else()
 endif()
 execute_process(COMMAND ${_cmd} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 message(STATUS "${_err}")
+if(DEFINED EXPECT_SHOT_ERROR)
+  if(NOT _rc EQUAL 1)
+    message(FATAL_ERROR "a screenshot that could not be written, yet the program exited with ${_rc}:\n${_err}")
+  endif()
+  if(NOT _err MATCHES "LogTemp: Error: Screenshot: cannot write [^\n]*: ${EXPECT_SHOT_ERROR}\n")
+    message(FATAL_ERROR "no error line for the screenshot:\n${_err}")
+  endif()
+  return()
+endif()
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "the program exited with ${_rc}:\n${_out}\n${_err}")
 endif()

@@ -36,6 +36,26 @@ void FEngineLoopSettings::ParseCommandLine(const TCHAR* CommandLine)
 
 FEngineLoop::FEngineLoop() = default;
 
+void FEngineLoop::CaptureScreenshot()
+{
+	const FString Path = FScreenshotRequest::GetScreenshotPath();
+	FString Error;
+	if (Renderer->CaptureScreenshot(Path, Error))
+	{
+		FScreenshotRequest::SetLastOutcome(FScreenshotRequest::EOutcome::Written);
+	}
+	else if (!Renderer->DrawsPixels())
+	{
+		FScreenshotRequest::SetLastOutcome(FScreenshotRequest::EOutcome::NoPixels);
+	}
+	else
+	{
+		UE_LOG(LogTemp, Error, TEXT("Screenshot: cannot write %s: %s"), *Path,
+			Error.IsEmpty() ? TEXT("no reason given") : *Error);
+		FScreenshotRequest::SetLastOutcome(FScreenshotRequest::EOutcome::NotWritten);
+	}
+}
+
 FEngineLoop::~FEngineLoop()
 {
 	Exit();
@@ -179,7 +199,7 @@ bool FEngineLoop::Tick()
 	const bool bScreenshot = FScreenshotRequest::IsScreenshotRequested();
 	if (bScreenshot && !FScreenshotRequest::ShouldShowUI())
 	{
-		Renderer->CaptureScreenshot(FScreenshotRequest::GetScreenshotPath());
+		CaptureScreenshot();
 	}
 
 	// 7. Canvas and HUD.
@@ -197,7 +217,7 @@ bool FEngineLoop::Tick()
 	{
 		if (FScreenshotRequest::ShouldShowUI())
 		{
-			Renderer->CaptureScreenshot(FScreenshotRequest::GetScreenshotPath());
+			CaptureScreenshot();
 		}
 		FScreenshotRequest::Reset();
 	}

@@ -98,6 +98,8 @@ public:
 	static float ClampDeltaSeconds(double Seconds, float Min, float Max);
 
 private:
+	// Captures the pending screenshot and records (and on failure logs) the outcome.
+	void CaptureScreenshot();
 	FEngineLoopSettings Settings;
 	std::unique_ptr<IHostWindow> OwnedHost;
 	std::unique_ptr<IRenderer> OwnedRenderer;

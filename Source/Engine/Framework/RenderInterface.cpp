@@ -95,9 +95,10 @@ void FNullRenderer::RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, i
 	Stats.NumCanvasItems = DrawList.Num();
 }
 
-bool FNullRenderer::CaptureScreenshot(const FString& Path)
+bool FNullRenderer::CaptureScreenshot(const FString& Path, FString& OutError)
 {
 	Screenshots.Add(Path);
+	OutError = CaptureFailure.IsEmpty() ? FString(TEXT("the null renderer draws no pixels")) : CaptureFailure;
 	return false;
 }
 

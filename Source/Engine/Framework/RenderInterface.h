@@ -71,8 +71,11 @@ public:
 	virtual void RenderScene(const FRenderScene& Scene) = 0;
 	virtual void RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int32 SizeY) = 0;
 	// Writes the frame drawn so far (scene and canvas) to Path as an opaque PNG,
-	// creating the folder. False when nothing was written.
-	virtual bool CaptureScreenshot(const FString& Path) = 0;
+	// creating the folder. False when nothing was written, with the reason in OutError.
+	virtual bool CaptureScreenshot(const FString& Path, FString& OutError) = 0;
+	// False for a renderer that draws no pixels: its captures complete without a
+	// file, and that is no failure.
+	virtual bool DrawsPixels() const { return true; }
 	virtual void EndFrame() {}
 
 	// Size in pixels of a line of text (advance width, line height) for centring.
@@ -85,7 +88,8 @@ public:
 
 // Headless: draws nothing, counts what it would draw, keeps the last frame's canvas
 // calls, and records screenshot requests (completed without pixels: nothing is
-// written and CaptureScreenshot returns false).
+// written and CaptureScreenshot returns false; SetCaptureFailure makes it act as a
+// renderer whose captures fail, for tests of that path).
 class FNullRenderer : public IRenderer
 {
 public:
@@ -93,7 +97,9 @@ public:
 	void BeginFrame(int32 ViewportSizeX, int32 ViewportSizeY) override;
 	void RenderScene(const FRenderScene& Scene) override;
 	void RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int32 SizeY) override;
-	bool CaptureScreenshot(const FString& Path) override;
+	bool CaptureScreenshot(const FString& Path, FString& OutError) override;
+	bool DrawsPixels() const override { return !CaptureFailure.IsEmpty(); }
+	void SetCaptureFailure(const FString& Reason) { CaptureFailure = Reason; }
 	void EndFrame() override;
 	FRenderStats GetLastFrameStats() const override { return LastStats; }
 
@@ -107,6 +113,7 @@ public:
 	const TArray<const UPrimitiveComponent*>& GetLastDrawnPrimitives() const { return LastDrawn; }
 
 private:
+	FString CaptureFailure;
 	uint64 FrameCount = 0;
 	FRenderStats Stats;
 	FRenderStats LastStats;

@@ -6,6 +6,7 @@ bool FScreenshotRequest::bRequested = false;
 bool FScreenshotRequest::bShowUI = true;
 FString FScreenshotRequest::Filename;
 int32 FScreenshotRequest::SuffixCounter = 0;
+FScreenshotRequest::EOutcome FScreenshotRequest::LastOutcome = FScreenshotRequest::EOutcome::None;
 
 void FScreenshotRequest::RequestScreenshot(const FString& InFilename, bool bInShowUI, bool bAddFilenameSuffix)
 {
@@ -29,6 +30,7 @@ void FScreenshotRequest::RequestScreenshot(const FString& InFilename, bool bInSh
 	Filename = Base + Extension;
 	bShowUI = bInShowUI;
 	bRequested = true;
+	LastOutcome = EOutcome::Pending;
 }
 
 FString FScreenshotRequest::GetScreenshotPath()

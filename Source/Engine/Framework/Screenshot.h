@@ -23,9 +23,23 @@ public:
 	// Clears the request (the frame loop calls it after capturing).
 	static void Reset();
 
+	// What became of the last request: Pending until the frame loop has handled it.
+	enum class EOutcome : uint8
+	{
+		None,      // nothing requested yet
+		Pending,
+		Written,
+		NotWritten, // the capture or the file failed (logged as an error)
+		NoPixels,   // the renderer draws none (the null renderer)
+	};
+	static EOutcome GetLastOutcome() { return LastOutcome; }
+	// The frame loop records the outcome of the capture it made.
+	static void SetLastOutcome(EOutcome Outcome) { LastOutcome = Outcome; }
+
 private:
 	static bool bRequested;
 	static bool bShowUI;
 	static FString Filename;
 	static int32 SuffixCounter;
+	static EOutcome LastOutcome;
 };

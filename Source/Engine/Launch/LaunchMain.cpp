@@ -216,6 +216,12 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 	FString ScreenshotName;
 	const bool bScreenshot = FParse::Value(Cmd, TEXT("Screenshot="), ScreenshotName) && !ScreenshotName.IsEmpty();
 	const int64 ScreenshotFrame = ExitAfterFrames > 0 ? ExitAfterFrames - 1 : 2;
+	if (bScreenshot && bNullRhi)
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Velmora: -Screenshot=%s: no picture is taken without a renderer (-nullrhi)"),
+			*ScreenshotName);
+	}
+	bool bScreenshotHandled = false;
 
 	std::unique_ptr<FSdlHostWindow> Host;
 	std::unique_ptr<FGLRenderer> Renderer;
@@ -262,11 +268,22 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 		{
 			for (int64 Frame = 0; ExitAfterFrames < 0 || Frame < ExitAfterFrames; ++Frame)
 			{
-				if (bScreenshot && Frame == ScreenshotFrame)
+				const bool bShotFrame = bScreenshot && Frame == ScreenshotFrame;
+				if (bShotFrame)
 				{
 					FScreenshotRequest::RequestScreenshot(ScreenshotName, true, false);
 				}
-				if (!Loop.Tick())
+				const bool bGoOn = Loop.Tick();
+				if (bShotFrame)
+				{
+					// The capture logged its own error; the run still ends in order.
+					bScreenshotHandled = true;
+					if (FScreenshotRequest::GetLastOutcome() == FScreenshotRequest::EOutcome::NotWritten)
+					{
+						Result = 1;
+					}
+				}
+				if (!bGoOn)
 				{
 					break;
 				}
@@ -274,6 +291,12 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 		}
 		else
 		{
+			Result = 1;
+		}
+		if (bScreenshot && !bNullRhi && !bScreenshotHandled && Result == 0)
+		{
+			UE_LOG(LogTemp, Error, TEXT("Velmora: -Screenshot=%s: the run ended before the frame to capture"),
+				*ScreenshotName);
 			Result = 1;
 		}
 		Loop.Exit();

@@ -415,19 +415,27 @@ bool FGLRenderer::ReadFrame(std::vector<uint8_t>& OutRgba, int32& OutWidth, int3
 	return bReady && Device.ReadFrame(OutRgba, OutWidth, OutHeight);
 }
 
-bool FGLRenderer::CaptureScreenshot(const FString& Path)
+bool FGLRenderer::CaptureScreenshot(const FString& Path, FString& OutError)
 {
 	int32 W = 0, H = 0;
 	if (!ReadFrame(ScreenshotPixels, W, H))
 	{
+		OutError = TEXT("the frame could not be read back");
 		return false;
 	}
 	const FString Folder = FPaths::GetPath(Path);
-	if (!Folder.IsEmpty())
+	if (!Folder.IsEmpty() && !FPaths::MakeDirectoryTree(Folder))
 	{
-		FPaths::MakeDirectoryTree(Folder);
+		OutError = FString::Printf(TEXT("cannot make the folder %s"), *Folder);
+		return false;
 	}
-	return WritePng(StringConv::ToUtf8(*Path), W, H, ScreenshotPixels.data(), size_t(W) * 4, true);
+	std::string Error;
+	if (!WritePng(StringConv::ToUtf8(*Path), W, H, ScreenshotPixels.data(), size_t(W) * 4, true, &Error))
+	{
+		OutError = FString(Error.c_str());
+		return false;
+	}
+	return true;
 }
 
 void FGLRenderer::EndFrame()

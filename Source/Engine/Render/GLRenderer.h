@@ -32,7 +32,7 @@ public:
 	void BeginFrame(int32 ViewportSizeX, int32 ViewportSizeY) override;
 	void RenderScene(const FRenderScene& Scene) override;
 	void RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int32 SizeY) override;
-	bool CaptureScreenshot(const FString& Path) override;
+	bool CaptureScreenshot(const FString& Path, FString& OutError) override;
 	void EndFrame() override;
 	FVector2D MeasureText(const FString& Text, const FName& Typeface, int32 FontSize) const override;
 	FRenderStats GetLastFrameStats() const override { return LastStats; }

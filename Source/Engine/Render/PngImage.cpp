@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 bool WritePng(const std::string& Path, int32_t Width, int32_t Height, const uint8_t* Rgba, size_t Stride, bool bOpaque,
@@ -50,18 +52,41 @@ bool WritePng(const std::string& Path, int32_t Width, int32_t Height, const uint
 		Image.format = PNG_FORMAT_RGBA;
 	}
 	// Write next to the target and rename, so a reader never sees half a file.
+	// The file is ours to open and close: a full disk often shows only when the
+	// last buffer is flushed, and the reason should name the system's error.
 	const std::string Temp = Path + ".part";
-	if (!png_image_write_to_file(&Image, Temp.c_str(), 0, Source, RowStride, nullptr))
+	const auto SystemError = [](const char* What, int Error) {
+		return std::string(What) + ": " + std::strerror(Error);
+	};
+	FILE* File = std::fopen(Temp.c_str(), "wb");
+	if (File == nullptr)
 	{
-		const std::string Msg = Image.message;
-		png_image_free(&Image);
+		return Fail(SystemError("cannot create the file", errno).c_str());
+	}
+	errno = 0;
+	const bool bEncoded = png_image_write_to_stdio(&Image, File, 0, Source, RowStride, nullptr) != 0;
+	const int EncodeError = errno;
+	const std::string Message = Image.message;
+	png_image_free(&Image);
+	const bool bFlushed = bEncoded && std::fflush(File) == 0 && !std::ferror(File);
+	const int FlushError = errno;
+	const bool bClosed = std::fclose(File) == 0;
+	const int CloseError = errno;
+	if (!bEncoded || !bFlushed || !bClosed)
+	{
 		std::remove(Temp.c_str());
-		return Fail(Msg.empty() ? "cannot write the file" : Msg.c_str());
+		if (!bEncoded)
+		{
+			return Fail(EncodeError != 0 ? SystemError("cannot write the file", EncodeError).c_str()
+										 : (Message.empty() ? "cannot encode the image" : Message.c_str()));
+		}
+		return Fail(SystemError("cannot write the file", bFlushed ? CloseError : FlushError).c_str());
 	}
 	if (std::rename(Temp.c_str(), Path.c_str()) != 0)
 	{
+		const int RenameError = errno;
 		std::remove(Temp.c_str());
-		return Fail("cannot rename the file into place");
+		return Fail(SystemError("cannot put the file in place", RenameError).c_str());
 	}
 	return true;
 }
