@@ -76,6 +76,8 @@ namespace
 			std::string Error;
 			ASSERT_TRUE(Device.Init(Error, true)) << Error;
 			FGLScenePass& Scene = Device.GetScene();
+			// The culling every frame gets; the reductions have tests of their own.
+			Scene.SetReduction(FSceneReduction::None());
 			// A blue 1 m cube around its origin, and a green ground 40 m across.
 			std::vector<FSceneVertex> V;
 			std::vector<uint32_t> I;
@@ -83,7 +85,7 @@ namespace
 			const uint8_t Blue[4] = { 40, 60, 230, 255 };
 			AppendBox(V, I, CMin, CMax, Blue);
 			Cube = Scene.CreateMesh();
-			Scene.UploadMesh(Cube, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+			Scene.UploadMesh(Cube, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), true);
 			V.clear();
 			I.clear();
 			const float GMin[3] = { -2000, -2000, -20 }, GMax[3] = { 2000, 2000, 0 };
@@ -318,6 +320,151 @@ TEST_F(InstanceCulling, MovingCastersSmallInTheShadowMapCastThroughTheirBox)
 		EXPECT_EQ(Stats.ShadowProxyInstances, C.ProxyInstances);
 		// The ground moved in this frame too (it is new): both in the moving casters' pass.
 		EXPECT_EQ(Stats.ShadowTriangles, 12 + C.TrianglesEach * int64_t(Instances.size()));
+		Scene.DestroyInstanceSet(Set);
+	}
+}
+
+namespace
+{
+	// A kind with detail to lose: a 2 m box whose faces are grids of 8 x 8
+	// quads (768 triangles, flat), drawn by instances.
+	int32_t GridKind(FGLScenePass& Scene)
+	{
+		std::vector<FSceneVertex> Box, V;
+		std::vector<uint32_t> BoxIdx, I;
+		const float Min[3] = { -100, -100, -100 }, Max[3] = { 100, 100, 100 };
+		const uint8_t Grey[4] = { 150, 150, 150, 255 };
+		AppendBox(Box, BoxIdx, Min, Max, Grey);
+		constexpr int Cells = 8;
+		for (size_t t = 0; t < BoxIdx.size(); t += 6)
+		{
+			const FSceneVertex &A = Box[BoxIdx[t]], &B = Box[BoxIdx[t + 1]], &C = Box[BoxIdx[t + 2]];
+			auto At = [&](int X, int Y) {
+				FSceneVertex P = A;
+				for (int k = 0; k < 3; ++k)
+				{
+					P.Position[k] = A.Position[k] + (B.Position[k] - A.Position[k]) * float(X) / Cells +
+						(C.Position[k] - B.Position[k]) * float(Y) / Cells;
+				}
+				V.push_back(P);
+				return uint32_t(V.size() - 1);
+			};
+			for (int y = 0; y < Cells; ++y)
+			{
+				for (int x = 0; x < Cells; ++x)
+				{
+					const uint32_t P00 = At(x, y), P10 = At(x + 1, y), P11 = At(x + 1, y + 1), P01 = At(x, y + 1);
+					const uint32_t Tris[6] = { P00, P10, P11, P00, P11, P01 };
+					I.insert(I.end(), Tris, Tris + 6);
+				}
+			}
+		}
+		const int32_t Mesh = Scene.CreateMesh();
+		Scene.UploadMesh(Mesh, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), true);
+		return Mesh;
+	}
+}
+
+TEST_F(InstanceCulling, ReductionsCullTinyInstancesAndDownFacesSeenFromAbove)
+{
+	FGLScenePass& Scene = Device.GetScene();
+	FSceneReduction OnlyTiny = FSceneReduction::None(), OnlyDown = FSceneReduction::None();
+	OnlyTiny.bCullTiny = true;
+	OnlyDown.bCullDownFaces = true;
+	// At 0.0016 pixels a cm a 5x cube (radius 433 cm) covers 0.69 pixels.
+	const std::vector<FInstanceTransform> Tiny = { Placed(0, 0, 50, 1), Placed(0, 500, 50, 5), Placed(0, -900, 50, 12) };
+	const int32_t TinySet = Scene.CreateInstanceSet(Cube);
+	Scene.UploadInstances(TinySet, Tiny.data(), uint32_t(Tiny.size()));
+	struct FCase
+	{
+		const char* Name;
+		FSceneReduction Reduction;
+		int32_t Culled;
+	} Cases[] = { { "reference", FSceneReduction::None(), 1 }, { "tiny ones culled", OnlyTiny, 2 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Scene.SetReduction(C.Reduction);
+		EXPECT_EQ(Draw(TinySet, TopDown(200000.f), FModelTransform(), false, false).InstancesCulled, C.Culled);
+	}
+	Scene.DestroyInstanceSet(TinySet);
+
+	// The cube's bottom (two triangles) is left out from above only: seen
+	// straight down, from a low eye beside it, and from under it.
+	const std::vector<FInstanceTransform> Standing = { Placed(0, 0, 50, 1), Placed(300, 300, 50, 1) };
+	const int32_t Set = Scene.CreateInstanceSet(Cube);
+	Scene.UploadInstances(Set, Standing.data(), uint32_t(Standing.size()));
+	auto Perspective = [](double Ex, double Ey, double Ez, double PitchDeg) {
+		FViewSetup V;
+		const double P = PitchDeg * Deg;
+		V.Forward = { float(std::cos(P)), 0.f, float(std::sin(P)) };
+		V.Right = { 0.f, 1.f, 0.f };
+		V.Up = { float(-std::sin(P)), 0.f, float(std::cos(P)) };
+		V.Eye[0] = Ex;
+		V.Eye[1] = Ey;
+		V.Eye[2] = Ez;
+		V.FieldOfViewDegrees = 74.f;
+		V.ViewportWidth = W;
+		V.ViewportHeight = H;
+		return V;
+	};
+	struct FDownCase
+	{
+		const char* Name;
+		FViewSetup View;
+		int64_t TrianglesEach;
+	} Down[] = {
+		{ "straight down", TopDown(4000.f), 10 },
+		{ "steeply down in perspective", Perspective(-1500, 0, 3000, -60), 10 },
+		{ "low beside it", Perspective(-3000, 0, 150, -2), 12 },
+		{ "from under it", Perspective(-1500, 0, -3000, 60), 12 },
+	};
+	Scene.SetReduction(OnlyDown);
+	for (const FDownCase& C : Down)
+	{
+		SCOPED_TRACE(C.Name);
+		EXPECT_EQ(Draw(Set, C.View, FModelTransform(), false, false).InstancedTriangles, 2 * C.TrianglesEach);
+	}
+	// A tilted component keeps them: its down is not the world's.
+	FModelTransform Tilted;
+	Tilted.Rows[0][0] = Tilted.Rows[2][2] = std::cos(0.5);
+	Tilted.Rows[0][2] = std::sin(0.5);
+	Tilted.Rows[2][0] = -std::sin(0.5);
+	EXPECT_EQ(Draw(Set, TopDown(4000.f), Tilted, false, false).InstancedTriangles, 2 * CubeTriangles);
+	Scene.DestroyInstanceSet(Set);
+}
+
+TEST_F(InstanceCulling, LevelsFollowTheSizeOnScreenInSmallAndLargeSets)
+{
+	FGLScenePass& Scene = Device.GetScene();
+	const int32_t Kind = GridKind(Scene);
+	const int64_t Full = Scene.GetMeshTriangles(Kind);
+	ASSERT_EQ(Full, 6 * 64 * 2);
+	FSceneReduction OnlyLevels = FSceneReduction::None();
+	OnlyLevels.bLevels = true;
+	for (int Count : { 3, 300 }) // instance by instance, and by cluster
+	{
+		SCOPED_TRACE(Count == 3 ? "small set" : "large set");
+		std::vector<FInstanceTransform> Instances;
+		for (int i = 0; i < Count; ++i)
+		{
+			Instances.push_back(Placed((i % 20) * 300, (i / 20) * 300, 100, 1));
+		}
+		const int32_t Set = Scene.CreateInstanceSet(Kind);
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		// Close (the 2 m box 100 pixels across, the first in view): every
+		// triangle; far (a few pixels): a coarse level, which for flat faces
+		// is near the plain box.
+		Scene.SetReduction(OnlyLevels);
+		const FSceneStats Close = Draw(Set, TopDown(640.f), FModelTransform(), false, false);
+		EXPECT_EQ(Close.InstancedTriangles % Full, 0);
+		EXPECT_GT(Close.InstancedTriangles, 0);
+		const int64_t Far = Draw(Set, TopDown(40000.f), FModelTransform(), false, false).InstancedTriangles;
+		EXPECT_GT(Far, 0);
+		EXPECT_LE(Far, int64_t(Count) * 40);
+		// The reference draws them all in full.
+		Scene.SetReduction(FSceneReduction::None());
+		EXPECT_EQ(Draw(Set, TopDown(40000.f), FModelTransform(), false, false).InstancedTriangles, Full * Count);
 		Scene.DestroyInstanceSet(Set);
 	}
 }

@@ -74,3 +74,102 @@ TEST(MeshPrep, DropsTrianglesThatPointPastTheVerticesAndATrailingPart)
 	EXPECT_TRUE(M.Indices.empty());
 	EXPECT_TRUE(M.Vertices.empty());
 }
+
+namespace
+{
+	// A box whose faces are grids of Cells x Cells quads, the top in another
+	// colour: plenty of triangles that simplify without changing the shape.
+	FPreparedMesh GridBox(int Cells)
+	{
+		std::vector<FSceneVertex> V;
+		std::vector<uint32_t> I;
+		const float Min[3] = { -100, -50, 0 }, Max[3] = { 100, 50, 80 };
+		const uint8_t Grey[4] = { 120, 120, 120, 3 }, Red[4] = { 200, 40, 30, 3 };
+		std::vector<FSceneVertex> Box;
+		std::vector<uint32_t> BoxIdx;
+		AppendBox(Box, BoxIdx, Min, Max, Grey);
+		// Each box face (two triangles over four corners) split into a grid.
+		for (size_t t = 0; t < BoxIdx.size(); t += 6)
+		{
+			const FSceneVertex& A = Box[BoxIdx[t]];
+			const FSceneVertex& B = Box[BoxIdx[t + 1]];
+			const FSceneVertex& C = Box[BoxIdx[t + 2]];
+			const bool bTop = A.Normal[2] > 30000;
+			for (int y = 0; y < Cells; ++y)
+			{
+				for (int x = 0; x < Cells; ++x)
+				{
+					auto At = [&](int Cx, int Cy) {
+						FSceneVertex P = A;
+						for (int k = 0; k < 3; ++k)
+						{
+							P.Position[k] = A.Position[k] + (B.Position[k] - A.Position[k]) * float(Cx) / float(Cells) +
+								(C.Position[k] - B.Position[k]) * float(Cy) / float(Cells);
+						}
+						std::memcpy(P.Color, bTop ? Red : Grey, 4);
+						V.push_back(P);
+						return uint32_t(V.size() - 1);
+					};
+					const uint32_t P00 = At(x, y), P10 = At(x + 1, y), P11 = At(x + 1, y + 1), P01 = At(x, y + 1);
+					const uint32_t Tris[6] = { P00, P10, P11, P00, P11, P01 };
+					I.insert(I.end(), Tris, Tris + 6);
+				}
+			}
+		}
+		FPreparedMesh M;
+		WeldMesh(V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), M);
+		return M;
+	}
+}
+
+TEST(MeshPrep, LevelsSimplifyEachColourOnItsOwnAndKeepTheCornersNormals)
+{
+	FPreparedMesh M = GridBox(6);
+	const size_t FullTriangles = M.Indices.size() / 3;
+	ASSERT_EQ(FullTriangles, 6u * 36u * 2u);
+	BuildLevels(M);
+	ASSERT_GE(M.Levels.size(), 2u);
+	// The full level holds every triangle; the bottom's faces come last.
+	EXPECT_EQ(M.Levels[0].Count, FullTriangles * 3);
+	EXPECT_EQ(M.Levels[0].Count - M.Levels[0].UpCount, 36u * 2u * 3u);
+	for (size_t l = 0; l < M.Levels.size(); ++l)
+	{
+		SCOPED_TRACE(testing::Message() << "level " << l);
+		const FMeshLevel& L = M.Levels[l];
+		if (l > 0)
+		{
+			EXPECT_LT(L.MaxRadius, M.Levels[l - 1].MaxRadius);
+			EXPECT_LT(L.Count, M.Levels[l - 1].Count);
+			EXPECT_GE(L.Count, 12u * 3u); // a box needs its twelve triangles
+		}
+		ASSERT_LE(size_t(L.First) + L.Count, M.Indices.size());
+		for (uint32_t t = L.First; t < L.First + L.Count; t += 3)
+		{
+			const FGpuVertex* C[3] = { &M.Vertices[M.Indices[t]], &M.Vertices[M.Indices[t + 1]], &M.Vertices[M.Indices[t + 2]] };
+			// One colour, one normal per face: the box is flat-shaded.
+			for (int k = 1; k < 3; ++k)
+			{
+				EXPECT_EQ(std::memcmp(C[k]->Color, C[0]->Color, 4), 0);
+				EXPECT_EQ(std::memcmp(C[k]->Normal, C[0]->Normal, 6), 0);
+			}
+			EXPECT_EQ(C[0]->Normal[2] < -30000, t >= L.First + L.UpCount) << "down faces last";
+		}
+	}
+	// Flat faces lose nothing: the coarsest level is the plain box, or close.
+	EXPECT_LE(M.Levels.back().Count / 3, 32u);
+}
+
+TEST(MeshPrep, MeshesTooSmallToSimplifyKeepOnlyTheFullLevel)
+{
+	std::vector<FSceneVertex> V;
+	std::vector<uint32_t> I;
+	const float Min[3] = { 0, 0, 0 }, Max[3] = { 10, 10, 10 };
+	const uint8_t Rgba[4] = { 10, 20, 30, 1 };
+	AppendBox(V, I, Min, Max, Rgba);
+	FPreparedMesh M;
+	WeldMesh(V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), M);
+	BuildLevels(M);
+	ASSERT_EQ(M.Levels.size(), 1u);
+	EXPECT_EQ(M.Levels[0].Count, 36u);
+	EXPECT_EQ(M.Levels[0].UpCount, 30u);
+}

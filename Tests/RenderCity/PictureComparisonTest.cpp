@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -199,7 +200,7 @@ protected:
 		WritePng(Folder + Name + "Reduced.png", Width, Height, Reduced.data(), size_t(Width) * 4, false);
 		const FDifference D = Compare(Full, Reduced);
 		EXPECT_LE(D.Fraction, 0.01) << Name << ": largest difference " << D.Largest << "/255";
-		RecordProperty(std::string(Name) + "_differing_permille", int(std::lround(D.Fraction * 1000.0)));
+		std::printf("%s: %.3f %% of the pixels differ by more than 8/255, at most %d/255\n", Name, D.Fraction * 100.0, D.Largest);
 	}
 };
 

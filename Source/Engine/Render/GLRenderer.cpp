@@ -190,7 +190,7 @@ void FGLRenderer::DrawInstanced(const UInstancedStaticMeshComponent& Component, 
 			Entry.InstanceMesh = Scene.CreateMesh();
 		}
 		Scene.UploadMesh(Entry.InstanceMesh, reinterpret_cast<const FSceneVertex*>(Data->Vertices.GetData()),
-			uint32(Data->Vertices.Num()), Data->Indices.GetData(), uint32(Data->Indices.Num()));
+			uint32(Data->Vertices.Num()), Data->Indices.GetData(), uint32(Data->Indices.Num()), true);
 		Entry.StaticMesh = Mesh;
 		Entry.MeshRevision = Data->Revision;
 		if (Entry.InstanceSet < 0)

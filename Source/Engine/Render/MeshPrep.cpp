@@ -2,6 +2,12 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
 void WeldMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices, uint32_t IndexCount,
 	FPreparedMesh& Out)
 {
@@ -43,4 +49,180 @@ void WeldMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t
 	Out.Vertices.resize(Unique);
 	meshopt_remapVertexBuffer(Out.Vertices.data(), Gpu.data(), Gpu.size(), sizeof(FGpuVertex), Remap.data());
 	meshopt_remapIndexBuffer(Out.Indices.data(), Out.Indices.data(), Out.Indices.size(), Remap.data());
+}
+
+namespace
+{
+	float FaceNormalZ(const FPreparedMesh& M, const uint32_t* Tri)
+	{
+		float Z = 0.f;
+		for (int k = 0; k < 3; ++k)
+		{
+			Z += float(M.Vertices[Tri[k]].Normal[2]) / 32767.f;
+		}
+		return Z / 3.f;
+	}
+
+	// Appends Tris (index triples) to the mesh as one level: the faces that
+	// do not point down, then those that do.
+	FMeshLevel AppendLevel(FPreparedMesh& M, const std::vector<uint32_t>& Tris, float MaxRadius)
+	{
+		FMeshLevel L;
+		L.First = uint32_t(M.Indices.size());
+		L.MaxRadius = MaxRadius;
+		std::vector<uint32_t> Down;
+		for (size_t t = 0; t + 2 < Tris.size(); t += 3)
+		{
+			std::vector<uint32_t>& To = FaceNormalZ(M, &Tris[t]) < DownFaceNormalZ ? Down : M.Indices;
+			To.insert(To.end(), Tris.begin() + std::ptrdiff_t(t), Tris.begin() + std::ptrdiff_t(t) + 3);
+		}
+		L.UpCount = uint32_t(M.Indices.size()) - L.First;
+		M.Indices.insert(M.Indices.end(), Down.begin(), Down.end());
+		L.Count = uint32_t(M.Indices.size()) - L.First;
+		return L;
+	}
+
+	void Subtract(const float A[3], const float B[3], float Out[3])
+	{
+		for (int k = 0; k < 3; ++k)
+		{
+			Out[k] = A[k] - B[k];
+		}
+	}
+}
+
+void BuildLevels(FPreparedMesh& M, float ErrorPixels)
+{
+	M.Levels.clear();
+	const std::vector<uint32_t> Full = M.Indices;
+	M.Indices.clear();
+	M.Levels.push_back(AppendLevel(M, Full, 3.0e38f));
+	const size_t NumVertices = M.Vertices.size();
+	if (Full.size() < 3 * 8 || NumVertices == 0)
+	{
+		return;
+	}
+	const float* Positions = M.Vertices[0].Position;
+	// Corners welded by position: each index names the first corner at its point.
+	std::vector<uint32_t> ByPosition(Full.size());
+	meshopt_generateShadowIndexBuffer(ByPosition.data(), Full.data(), Full.size(), Positions, NumVertices, sizeof(float) * 3,
+		sizeof(FGpuVertex));
+	// Regions: the triangles of each colour and surface class.
+	std::vector<std::pair<uint32_t, std::vector<uint32_t>>> Regions; // colour key, triangle starts
+	for (size_t t = 0; t < Full.size(); t += 3)
+	{
+		uint32_t Key;
+		std::memcpy(&Key, M.Vertices[Full[t]].Color, 4);
+		auto It = std::find_if(Regions.begin(), Regions.end(), [Key](const auto& R) { return R.first == Key; });
+		if (It == Regions.end())
+		{
+			Regions.push_back({ Key, {} });
+			It = Regions.end() - 1;
+		}
+		It->second.push_back(uint32_t(t));
+	}
+	// Every region's corners by the point they stand on.
+	std::vector<std::vector<std::pair<uint32_t, uint32_t>>> CornersAt(Regions.size()); // (position corner, corner)
+	for (size_t r = 0; r < Regions.size(); ++r)
+	{
+		for (uint32_t t : Regions[r].second)
+		{
+			for (int k = 0; k < 3; ++k)
+			{
+				CornersAt[r].push_back({ ByPosition[t + k], Full[t + k] });
+			}
+		}
+		std::sort(CornersAt[r].begin(), CornersAt[r].end());
+		CornersAt[r].erase(std::unique(CornersAt[r].begin(), CornersAt[r].end()), CornersAt[r].end());
+	}
+	// The bounding sphere the renderer projects, and the extent meshoptimizer's
+	// relative error is measured against.
+	float Min[3] = { 3.0e38f, 3.0e38f, 3.0e38f }, Max[3] = { -3.0e38f, -3.0e38f, -3.0e38f };
+	for (const FGpuVertex& V : M.Vertices)
+	{
+		for (int k = 0; k < 3; ++k)
+		{
+			Min[k] = std::min(Min[k], V.Position[k]);
+			Max[k] = std::max(Max[k], V.Position[k]);
+		}
+	}
+	float Half2 = 0.f;
+	for (int k = 0; k < 3; ++k)
+	{
+		Half2 += (Max[k] - Min[k]) * (Max[k] - Min[k]) * 0.25f;
+	}
+	const float Radius = std::sqrt(Half2);
+	const float Extent = meshopt_simplifyScale(Positions, NumVertices, sizeof(FGpuVertex));
+	if (!(Radius > 0.f) || !(Extent > 0.f))
+	{
+		return;
+	}
+	size_t Previous = Full.size();
+	std::vector<uint32_t> RegionIndices, Simplified, Level;
+	for (float MaxRadius = 64.f; MaxRadius >= 1.f; MaxRadius *= 0.5f)
+	{
+		// ErrorPixels on screen when the sphere's radius covers MaxRadius pixels.
+		const float Error = ErrorPixels * Radius / MaxRadius / Extent;
+		Level.clear();
+		for (size_t r = 0; r < Regions.size(); ++r)
+		{
+			RegionIndices.clear();
+			for (uint32_t t : Regions[r].second)
+			{
+				RegionIndices.insert(RegionIndices.end(), ByPosition.begin() + t, ByPosition.begin() + t + 3);
+			}
+			Simplified.resize(RegionIndices.size());
+			float Reached = 0.f;
+			Simplified.resize(meshopt_simplify(Simplified.data(), RegionIndices.data(), RegionIndices.size(), Positions,
+				NumVertices, sizeof(FGpuVertex), 0, Error, 0, &Reached));
+			const auto& Corners = CornersAt[r];
+			for (size_t t = 0; t + 2 < Simplified.size(); t += 3)
+			{
+				// Back to the region's own corners: at each point, the one
+				// whose normal is closest to the new face's.
+				const float* P[3] = { M.Vertices[Simplified[t]].Position, M.Vertices[Simplified[t + 1]].Position,
+					M.Vertices[Simplified[t + 2]].Position };
+				float E1[3], E2[3];
+				Subtract(P[1], P[0], E1);
+				Subtract(P[2], P[0], E2);
+				const float N[3] = { E1[1] * E2[2] - E1[2] * E2[1], E1[2] * E2[0] - E1[0] * E2[2], E1[0] * E2[1] - E1[1] * E2[0] };
+				const float Len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+				if (!(Len > 0.f))
+				{
+					continue;
+				}
+				uint32_t Tri[3];
+				for (int k = 0; k < 3; ++k)
+				{
+					auto It = std::lower_bound(Corners.begin(), Corners.end(), std::make_pair(Simplified[t + k], 0u));
+					float Best = -3.0e38f;
+					Tri[k] = Simplified[t + k];
+					for (; It != Corners.end() && It->first == Simplified[t + k]; ++It)
+					{
+						const int16_t* Cn = M.Vertices[It->second].Normal;
+						// The engine's winding makes the face normal the negated cross product.
+						const float Fit = -(N[0] * Cn[0] + N[1] * Cn[1] + N[2] * Cn[2]);
+						if (Fit > Best)
+						{
+							Best = Fit;
+							Tri[k] = It->second;
+						}
+					}
+				}
+				Level.insert(Level.end(), Tri, Tri + 3);
+			}
+		}
+		// A level must save a sixth of the triangles of the one before; one
+		// that keeps nothing would make small things vanish.
+		if (Level.empty())
+		{
+			break;
+		}
+		if (Level.size() * 6 > Previous * 5)
+		{
+			continue;
+		}
+		M.Levels.push_back(AppendLevel(M, Level, MaxRadius));
+		Previous = Level.size();
+	}
 }

@@ -2,18 +2,49 @@
 
 // Load-time preparation of the scene's meshes, before upload: corners that are
 // the same in every attribute the GPU reads become one shared, indexed vertex
-// (lossless: the same triangles with the same corner values). No GL here.
+// (lossless: the same triangles with the same corner values), and the kinds
+// drawn by instances get simplified levels of detail. No GL here.
 
 #include "Engine/Render/SceneGeometry.h"
 
 #include <cstdint>
 #include <vector>
 
+// One level of detail: a range of the index buffer, the faces that do not
+// point down first, so that a view from above can leave the rest out.
+struct FMeshLevel
+{
+	uint32_t First = 0;   // the first index
+	uint32_t Count = 0;   // indices of the level
+	uint32_t UpCount = 0; // the part of them whose faces do not point down
+	// Used while the mesh's bounding sphere covers at most this radius on
+	// screen, in pixels (or shadow texels); the full level has no limit.
+	float MaxRadius = 3.0e38f;
+};
+
 struct FPreparedMesh
 {
 	std::vector<FGpuVertex> Vertices;
 	std::vector<uint32_t> Indices;
+	// Filled by BuildLevels: [0] full detail, then coarser ones with falling
+	// MaxRadius. Every level indexes the same vertices.
+	std::vector<FMeshLevel> Levels;
 };
+
+// A face points down when its corners' mean normal has a Z below this: from
+// an eye above it and at least 26 degrees over the horizon, every such face
+// is seen from behind.
+constexpr float DownFaceNormalZ = -0.9f;
+
+// Simplified levels for a welded mesh (meshoptimizer): each region of one
+// colour and surface class is simplified on its own, its corners welded by
+// position, so that shading never bleeds across regions, to at most
+// ErrorPixels of error at each level's largest on-screen radius, and mapped
+// back to the original corners (the one whose normal best fits the new face).
+// Levels that save too little are skipped. Without any level worth keeping,
+// only the full level is there. The full level's triangles keep their order
+// apart from the down faces moving behind the rest.
+void BuildLevels(FPreparedMesh& Mesh, float ErrorPixels = 0.5f);
 
 // Triangles with an index past the vertices are dropped; a trailing partial
 // triangle too. The triangle order is kept.

@@ -4,20 +4,98 @@
 // culling by mesh, by cluster and (small sets) by instance.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
-void FGLScenePass::DrawInstanceRun(FInstanceSet& S, const FMesh& M, GLuint Buffer, uint32_t First, uint32_t Count,
-	bool bShadowPass, bool bProxy)
+namespace
 {
+	// Local Z stays world Z (turned about it, scaled), and Z is scaled at most
+	// three times the least horizontal scale: faces that point down in the
+	// mesh then point down within 23 degrees in the world.
+	template <typename T>
+	bool IsUpright(const T (*Rows)[4])
+	{
+		const T Sx = std::sqrt(Rows[0][0] * Rows[0][0] + Rows[1][0] * Rows[1][0]);
+		const T Sy = std::sqrt(Rows[0][1] * Rows[0][1] + Rows[1][1] * Rows[1][1]);
+		const T Tilt = std::fabs(Rows[2][0]) + std::fabs(Rows[2][1]) + std::fabs(Rows[0][2]) + std::fabs(Rows[1][2]);
+		return Rows[2][2] > T(0) && Tilt <= T(1e-4) * Rows[2][2] && Rows[2][2] <= T(3) * std::min(Sx, Sy);
+	}
+}
+
+bool FGLScenePass::IsUprightInstance(const FInstanceTransform& T)
+{
+	return IsUpright(T.Rows);
+}
+
+bool FGLScenePass::SeenFromAbove(const float Min[3], const float Max[3]) const
+{
+	// Every direction from the box to the eye climbs at least 26 degrees, so
+	// a face within 23 degrees of straight down is seen from behind.
+	if (View.bOrthographic)
+	{
+		const FVec3f& F = View.Forward;
+		return -F.Z * 0.9f >= 0.44f * std::sqrt(F.X * F.X + F.Y * F.Y);
+	}
+	if (!(Max[2] < 0.f))
+	{
+		return false;
+	}
+	const float Hx = std::max(std::fabs(Min[0]), std::fabs(Max[0])), Hy = std::max(std::fabs(Min[1]), std::fabs(Max[1]));
+	return -Max[2] * 0.9f >= 0.44f * std::sqrt(Hx * Hx + Hy * Hy);
+}
+
+uint32_t FGLScenePass::PickRange(const FMesh& M, float Radius, bool bDropDown) const
+{
+	uint32_t Level = 0;
+	if (Reduction.bLevels)
+	{
+		for (uint32_t l = uint32_t(M.Levels.size()); l-- > 1;)
+		{
+			if (M.Levels[l].MaxRadius >= Radius)
+			{
+				Level = l;
+				break;
+			}
+		}
+	}
+	return Level * 2 + (bDropDown ? 1 : 0);
+}
+
+void FGLScenePass::RangeOf(const FMesh& M, uint32_t Range, uint32_t& OutFirst, uint32_t& OutCount)
+{
+	if (M.Levels.empty())
+	{
+		OutFirst = 0;
+		OutCount = M.IndexCount;
+		return;
+	}
+	const FMeshLevel& L = M.Levels[std::min<size_t>(Range / 2, M.Levels.size() - 1)];
+	OutFirst = L.First;
+	OutCount = (Range & 1) ? L.UpCount : L.Count;
+}
+
+void FGLScenePass::DrawInstanceRun(FInstanceSet& S, const FMesh& M, GLuint Buffer, uint32_t First, uint32_t Count,
+	bool bShadowPass, bool bProxy, uint32_t Range)
+{
+	uint32_t IndexFirst = 0, IndexCount = 36;
+	if (!bProxy)
+	{
+		RangeOf(M, Range, IndexFirst, IndexCount);
+	}
+	if (IndexCount == 0)
+	{
+		return;
+	}
 	glBindVertexArray(bProxy ? ProxyVao : S.Vao);
 	BindInstanceAttributes(Buffer, First);
-	glDrawElementsInstanced(GL_TRIANGLES, bProxy ? 36 : GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr, GLsizei(Count));
+	glDrawElementsInstanced(GL_TRIANGLES, GLsizei(IndexCount), GL_UNSIGNED_INT,
+		reinterpret_cast<const void*>(size_t(IndexFirst) * sizeof(uint32_t)), GLsizei(Count));
 	if (!bProxy && (Buffer != S.Vbo || First != 0))
 	{
 		BindInstanceAttributes(S.Vbo, 0); // the set's own pointers for its next draw
 	}
 	++Stats.DrawCalls;
-	const int64_t Tris = int64_t(bProxy ? 12 : M.IndexCount / 3) * Count;
+	const int64_t Tris = int64_t(IndexCount / 3) * Count;
 	if (bShadowPass)
 	{
 		Stats.ShadowTriangles += Tris;
@@ -32,13 +110,17 @@ void FGLScenePass::DrawInstanceRun(FInstanceSet& S, const FMesh& M, GLuint Buffe
 }
 
 bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh& M, bool bShadowPass, bool bProxy,
-	const FFrustum& Frustum, const FFootprint& Foot)
+	const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown)
 {
 	// Each instance's bounding sphere, from the mesh's, in eye-relative world
 	// coordinates: outside the pass, shrunk out of sight (traffic parks its
-	// unused instances that way) or below half a pixel, it is left out.
+	// unused instances that way) or too small to see, it is left out. The
+	// others are drawn by range (level of detail, down faces or not).
 	const float ModelScale = MaxAxisScale(I.Model.Rows);
+	const float MinRadius = MinRadiusFor(bShadowPass);
 	CompactScratch.clear();
+	CompactRanges.clear();
+	uint32_t RangeMask = 0;
 	for (const FInstanceTransform& T : S.Local)
 	{
 		const float Scale = MaxAxisScale(T.Rows) * ModelScale;
@@ -61,16 +143,24 @@ bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh
 			Mn[r] = float(W) - Radius;
 			Mx[r] = float(W) + Radius;
 		}
-		if (!Frustum.IntersectsBox(Mn, Mx) || Foot.Project(Radius, NearestDepth(Foot.Forward, Mn, Mx)) < MinProjectedRadius)
+		if (!Frustum.IntersectsBox(Mn, Mx))
 		{
 			continue;
 		}
+		const float OnScreen = Foot.Project(Radius, NearestDepth(Foot.Forward, Mn, Mx));
+		if (OnScreen < MinRadius)
+		{
+			continue;
+		}
+		const uint32_t Range = PickRange(M, OnScreen, bMayDropDown && SeenFromAbove(Mn, Mx));
 		CompactScratch.push_back(T);
+		CompactRanges.push_back(uint8_t(Range));
+		RangeMask |= 1u << Range;
 	}
 	const uint32_t Visible = uint32_t(CompactScratch.size());
-	if (Visible == S.Count)
+	if (Visible == S.Count && RangeMask == 1u)
 	{
-		return false;
+		return false; // all of them, in full
 	}
 	if (!bShadowPass)
 	{
@@ -80,10 +170,39 @@ bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh
 	{
 		return true;
 	}
+	if (Visible == S.Count && (RangeMask & (RangeMask - 1)) == 0)
+	{
+		// All of them in one range: from the set's own buffer.
+		DrawInstanceRun(S, M, S.Vbo, 0, Visible, bShadowPass, bProxy, uint32_t(CompactRanges[0]));
+		return true;
+	}
+	// Grouped by range, in upload order within each.
+	CompactSorted.resize(Visible);
+	uint32_t Starts[33] = {};
+	for (uint8_t R : CompactRanges)
+	{
+		++Starts[R + 1];
+	}
+	for (int r = 0; r < 32; ++r)
+	{
+		Starts[r + 1] += Starts[r];
+	}
+	uint32_t Fill[32];
+	std::memcpy(Fill, Starts, sizeof(Fill));
+	for (uint32_t i = 0; i < Visible; ++i)
+	{
+		CompactSorted[Fill[CompactRanges[i]]++] = CompactScratch[i];
+	}
 	const GLuint Buffer = S.CompactVbo[bShadowPass ? 0 : 1];
 	glBindBuffer(GL_ARRAY_BUFFER, Buffer);
-	glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Visible) * sizeof(FInstanceTransform)), CompactScratch.data());
-	DrawInstanceRun(S, M, Buffer, 0, Visible, bShadowPass, bProxy);
+	glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(Visible) * sizeof(FInstanceTransform)), CompactSorted.data());
+	for (uint32_t r = 0; r < 32; ++r)
+	{
+		if (Starts[r + 1] > Starts[r])
+		{
+			DrawInstanceRun(S, M, Buffer, Starts[r], Starts[r + 1] - Starts[r], bShadowPass, bProxy, r);
+		}
+	}
 	return true;
 }
 
@@ -178,7 +297,10 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			S.DrawnFrame = FrameIndex;
 			S.DrawnTriangles = 0;
 		}
-		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, bProxy, Frustum, Foot))
+		// Down faces can go only in the main pass (shadows cast from both
+		// sides), for upright instances of an upright component.
+		const bool bMayDropDown = !bShadowPass && Reduction.bCullDownFaces && S.bUpright && IsUpright(I.Model.Rows);
+		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, bProxy, Frustum, Foot, bMayDropDown))
 		{
 			if (bProxy)
 			{
@@ -189,13 +311,14 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		// Instanced: cull by cluster, draw each run of visible clusters.
 		const bool bIdentity = I.Model.IsIdentity();
 		const float RadiusScale = M.Radius * MaxAxisScale(I.Model.Rows);
-		uint32_t RunStart = 0, RunCount = 0;
+		const float MinRadius = MinRadiusFor(bShadowPass);
+		uint32_t RunStart = 0, RunCount = 0, RunRange = 0;
 		auto Flush = [&]() {
 			if (RunCount == 0)
 			{
 				return;
 			}
-			DrawInstanceRun(S, M, S.Vbo, RunStart, RunCount, bShadowPass, bProxy);
+			DrawInstanceRun(S, M, S.Vbo, RunStart, RunCount, bShadowPass, bProxy, RunRange);
 			RunCount = 0;
 		};
 		const uint32_t NumClusters = uint32_t(S.Clusters.size());
@@ -217,14 +340,22 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			}
 			const uint32_t Begin = c * ClusterSize, End = std::min(S.Count, Begin + ClusterSize);
 			// A cluster whose largest instance, at the cluster's nearest point,
-			// stays below half a pixel draws nothing worth its triangles.
-			const bool bSeen = Frustum.IntersectsBox(Mn, Mx) &&
-				Foot.Project(C.MaxScale * RadiusScale, NearestDepth(Foot.Forward, Mn, Mx)) >= MinProjectedRadius;
+			// stays too small to see draws nothing worth its triangles; the
+			// same size picks the level of the whole cluster.
+			const bool bInView = Frustum.IntersectsBox(Mn, Mx);
+			const float OnScreen = bInView ? Foot.Project(C.MaxScale * RadiusScale, NearestDepth(Foot.Forward, Mn, Mx)) : 0.f;
+			const bool bSeen = bInView && OnScreen >= MinRadius;
 			if (bSeen)
 			{
+				const uint32_t Range = PickRange(M, OnScreen, bMayDropDown && SeenFromAbove(Mn, Mx));
+				if (RunCount > 0 && Range != RunRange)
+				{
+					Flush();
+				}
 				if (RunCount == 0)
 				{
 					RunStart = Begin;
+					RunRange = Range;
 				}
 				RunCount += End - Begin;
 			}

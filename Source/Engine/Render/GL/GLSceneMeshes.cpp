@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 // Reuses the first released slot (meshes and instance sets are freed and made
 // again as components come and go), else appends one; the slot starts fresh.
@@ -57,7 +58,7 @@ int32_t FGLScenePass::CreateMesh()
 }
 
 void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
-	uint32_t IndexCount)
+	uint32_t IndexCount, bool bInstancedKind)
 {
 	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed)
 	{
@@ -67,6 +68,10 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	// Shared corners; triangles that point past the vertices are dropped.
 	FPreparedMesh Prepared;
 	WeldMesh(Vertices, VertexCount, Indices, IndexCount, Prepared);
+	if (bInstancedKind)
+	{
+		BuildLevels(Prepared);
+	}
 	M.bHasBounds = VertexCount > 0;
 	for (int k = 0; k < 3; ++k)
 	{
@@ -95,8 +100,10 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
 	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Prepared.Indices.size() * sizeof(uint32_t)), Prepared.Indices.data(),
 		GL_STATIC_DRAW);
-	M.IndexCount = uint32_t(Prepared.Indices.size());
+	// The full level comes first; IndexCount is its size.
+	M.IndexCount = Prepared.Levels.empty() ? uint32_t(Prepared.Indices.size()) : Prepared.Levels[0].Count;
 	M.VertexCount = uint32_t(Prepared.Vertices.size());
+	M.Levels = std::move(Prepared.Levels);
 	++M.Revision;
 	M.ChangeFrame = FrameIndex;
 	// The instance sets of this mesh keep their clusters in the mesh's local
@@ -260,6 +267,7 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 	}
 	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
 	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
+	S.bUpright = std::all_of(Transforms, Transforms + Count, IsUprightInstance);
 	++S.Revision;
 	S.ChangeFrame = FrameIndex;
 }
@@ -289,6 +297,7 @@ void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, ui
 		std::copy(All + First, All + First + Count, S.Local.begin() + First);
 	}
 	RecomputeClusters(S, All, First / ClusterSize, (First + Count + ClusterSize - 1) / ClusterSize);
+	S.bUpright = S.bUpright && std::all_of(All + First, All + First + Count, IsUprightInstance);
 	++S.Revision;
 	S.ChangeFrame = FrameIndex;
 }

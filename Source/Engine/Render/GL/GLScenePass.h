@@ -52,6 +52,9 @@ public:
 	// Instances whose bounding sphere covers less than this radius on screen
 	// (or in the shadow map, in texels) are not drawn.
 	static constexpr float MinProjectedRadius = 0.5f;
+	// The same for the main pass with the tiny instances culled: a person at
+	// the overview covers about 0.7 pixels, a dot the eye does not miss.
+	static constexpr float MinVisibleRadius = 0.75f;
 	// Instances scaled below this (largest axis) are parked out of sight.
 	static constexpr float MinInstanceScale = 0.01f;
 	// Moving instanced casters whose bounding radius covers at most this many
@@ -68,8 +71,10 @@ public:
 
 	// Retained geometry. Ids are small integers, reused after Destroy.
 	int32_t CreateMesh();
+	// bInstancedKind: the mesh is drawn by instance sets, and gets simplified
+	// levels of detail and its down faces apart.
 	void UploadMesh(int32_t Mesh, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
-		uint32_t IndexCount);
+		uint32_t IndexCount, bool bInstancedKind = false);
 	void DestroyMesh(int32_t Mesh);
 	uint32_t GetMeshTriangles(int32_t Mesh) const;
 	// Triangles the last frame's main pass submitted for a mesh drawn on its
@@ -106,6 +111,7 @@ private:
 		GLuint Vao = 0, Vbo = 0, Ibo = 0;
 		uint32_t IndexCount = 0;
 		uint32_t VertexCount = 0; // shared corners on the GPU
+		std::vector<FMeshLevel> Levels; // instanced kinds: [0] the full mesh, then coarser
 		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
 		float Centre[3] = { 0, 0, 0 }; // bounding sphere of the box
 		float Radius = 0.f;
@@ -129,6 +135,7 @@ private:
 		uint32_t Count = 0;
 		uint32_t Capacity = 0;
 		std::vector<FCluster> Clusters; // component-local bounds
+		bool bUpright = false;          // every instance keeps local Z up (IsUprightInstance)
 		// Small sets: the instances as uploaded, and buffers for the visible
 		// ones of a frame, one per pass ([0] shadow, [1] main) so that the
 		// main pass never overwrites what a shadow draw still reads.
@@ -156,11 +163,22 @@ private:
 	// Draws the instances of a small set that the pass sees; false when it
 	// should draw them all as usual (all of them are visible).
 	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, bool bProxy,
-		const FFrustum& Frustum, const FFootprint& Foot);
+		const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown);
+	// What a mesh draws for an instance (or a cluster's largest) covering
+	// Radius on screen: a range number, level * 2 + 1 without the down faces.
+	uint32_t PickRange(const FMesh& Mesh, float Radius, bool bDropDown) const;
+	static void RangeOf(const FMesh& Mesh, uint32_t Range, uint32_t& OutFirst, uint32_t& OutCount);
+	// True when no face pointing down in an eye-relative box can face the eye.
+	bool SeenFromAbove(const float Min[3], const float Max[3]) const;
+	static bool IsUprightInstance(const FInstanceTransform& T);
+	float MinRadiusFor(bool bShadowPass) const
+	{
+		return !bShadowPass && Reduction.bCullTiny ? MinVisibleRadius : MinProjectedRadius;
+	}
 	// One instanced draw of Count instances from Buffer, starting at First:
 	// the mesh, or its bounding box (shadow proxies). Counts the triangles.
 	void DrawInstanceRun(FInstanceSet& Set, const FMesh& Mesh, GLuint Buffer, uint32_t First, uint32_t Count, bool bShadowPass,
-		bool bProxy);
+		bool bProxy, uint32_t Range);
 	void BuildProxyBox();
 	void RecomputeClusters(FInstanceSet& Set, const FInstanceTransform* All, uint32_t FirstCluster, uint32_t EndCluster);
 	// Fits the shadow map to this frame's view and scene; true when the map of
@@ -222,6 +240,8 @@ private:
 	std::vector<FInstanceSet> Sets;
 	std::vector<FDrawItem> Items;
 	std::vector<FInstanceTransform> CompactScratch; // the visible instances of a small set
+	std::vector<uint8_t> CompactRanges;             // and the range each draws
+	std::vector<FInstanceTransform> CompactSorted;  // the same grouped by range
 
 	FViewSetup View;
 	FSceneLighting Lighting;
