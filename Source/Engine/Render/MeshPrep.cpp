@@ -158,7 +158,7 @@ void BuildLevels(FPreparedMesh& M, float ErrorPixels)
 		return;
 	}
 	size_t Previous = Full.size();
-	std::vector<uint32_t> RegionIndices, Simplified, Level;
+	std::vector<uint32_t> RegionIndices, Simplified, Sloppy, Level;
 	for (float MaxRadius = 64.f; MaxRadius >= 1.f; MaxRadius *= 0.5f)
 	{
 		// ErrorPixels on screen when the sphere's radius covers MaxRadius pixels.
@@ -175,6 +175,16 @@ void BuildLevels(FPreparedMesh& M, float ErrorPixels)
 			float Reached = 0.f;
 			Simplified.resize(meshopt_simplify(Simplified.data(), RegionIndices.data(), RegionIndices.size(), Positions,
 				NumVertices, sizeof(FGpuVertex), 0, Error, 0, &Reached));
+			// Small parts (wheels, window frames) are closed or bordered
+			// pieces that edge collapses cannot take apart; clustering their
+			// corners on a grid (cells half the error across) can.
+			Sloppy.resize(RegionIndices.size());
+			Sloppy.resize(meshopt_simplifySloppy(Sloppy.data(), RegionIndices.data(), RegionIndices.size(), Positions,
+				NumVertices, sizeof(FGpuVertex), 0, Error * 0.5f, &Reached));
+			if (Sloppy.size() < Simplified.size())
+			{
+				Simplified.swap(Sloppy);
+			}
 			const auto& Corners = CornersAt[r];
 			for (size_t t = 0; t + 2 < Simplified.size(); t += 3)
 			{

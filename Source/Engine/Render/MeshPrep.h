@@ -38,7 +38,8 @@ constexpr float DownFaceNormalZ = -0.9f;
 
 // Simplified levels for a welded mesh (meshoptimizer): each region of one
 // colour and surface class is simplified on its own, its corners welded by
-// position, so that shading never bleeds across regions, to at most
+// position, so that shading never bleeds across regions (by edge collapses,
+// or by clustering corners where that leaves fewer triangles), to at most
 // ErrorPixels of error at each level's largest on-screen radius, and mapped
 // back to the original corners (the one whose normal best fits the new face).
 // Levels that save too little are skipped. Without any level worth keeping,
