@@ -80,6 +80,11 @@ public:
 	FVector2D PinLocation(int32 Index) const;
 	// The centre of sub-view button Index, or (-1, -1).
 	FVector2D PartButtonCenter(int32 Index) const;
+	// The map screen's markers: every pin head placed apart from the others,
+	// the pins drawn over their anchors, the parking signs with their tooltip.
+	void PlacePinHeads(const ACityCamera& Pawn, float W, float H);
+	void DrawPins(const ACityCamera& Pawn, float W, float H);
+	void DrawParkingSigns(const ACityCamera& Pawn, float W, float H);
 
 	// ---- Drawing primitives (CityHUDDrawing.cpp)
 	void DrawPanel(float X, float Y, float W, float H);
@@ -107,6 +112,11 @@ public:
 
 	// ---- Map panels (CityHUDMapPanels.cpp)
 	void DrawMapPanels(float W, float H);
+	void DrawLandmarkPanel(const ACityCamera& Pawn);
+	void DrawTitlePanel();
+	void DrawCompass(const ACityCamera& Pawn, float W);
+	void DrawScaleBar(const ACityCamera& Pawn, float W, float B);
+	void DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B);
 
 	// Fields, in declaration order (canvas pixels, origin top left, y down).
 	TArray<FHudButton> Buttons;
@@ -128,4 +138,10 @@ public:
 	float MenuCursorY = 0.f;
 	float CreditsX = 0.f;
 	float CreditsY = 0.f;
+
+	// Text storage the map screen fills every frame (translated labels, the
+	// coordinate, scale and tour lines), kept so a steady frame allocates nothing.
+	FString LabelScratch;
+	FString LineScratch;
+	FString LineScratch2;
 };
