@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <vector>
+
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -183,6 +187,45 @@ namespace
 			EXPECT_EQ(Capture.Count(TEXT("could not be parsed")), 1) << Round;
 			++Round;
 		}
+	}
+
+	// With every numbered backup name taken, a broken settings file goes to a name
+	// with the time of the backup; none of the earlier backups is replaced, and
+	// the log names exactly the file that now holds the broken settings.
+	TEST_F(ConfigTest, BackupsNeverReplaceOneAnother)
+	{
+		const std::string Base = Ini.ToUTF8() + ".bak";
+		for (int32 I = 0; I < 1000; ++I)
+		{
+			const std::string Name = I == 0 ? Base : Base + std::to_string(I);
+			std::ofstream(Name) << "old " << I; // plain writes: a thousand synced saves take seconds
+		}
+		std::vector<FString> Used;
+		for (const char* Broken : {"[Velmora]\nbroken one\n", "[Velmora]\nbroken two\n", "[Velmora]\nbroken three\n"})
+		{
+			Write(Broken);
+			FLogCapture Capture(true);
+			{
+				FConfigCacheIni Config;
+				Config.LoadFile(Ini);
+			}
+			const TArray<FLogLine> Lines = Capture.GetLines();
+			ASSERT_EQ(Lines.Num(), 1);
+			const std::string Line = Lines[0].Message.ToUTF8();
+			const std::string Prefix = "The settings file " + Ini.ToUTF8() + " could not be parsed; kept it as ";
+			ASSERT_EQ(Line.rfind(Prefix, 0), 0u) << Line;
+			const std::string Name = Line.substr(Prefix.size(), Line.find(" and started") - Prefix.size());
+			EXPECT_TRUE(std::regex_match(Name, std::regex(std::regex_replace(Base, std::regex("[.]"), "\\.") +
+				"-[0-9]{8}-[0-9]{6}(-[0-9]+)?"))) << Name;
+			EXPECT_EQ(Read(FString(Name.c_str())), Broken) << "the name logged is the file used";
+			for (const FString& Earlier : Used)
+			{
+				EXPECT_NE(Earlier.ToUTF8(), Name);
+			}
+			Used.push_back(FString(Name.c_str()));
+		}
+		EXPECT_EQ(Read(FString((Base + "999").c_str())), "old 999");
+		EXPECT_EQ(Read(FString(Base.c_str())), "old 0");
 	}
 
 	// A writer killed at any moment leaves the complete old file or the complete new one.

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <signal.h>
@@ -228,15 +231,82 @@ namespace
 		closedir(Dir);
 	}
 
-	// "<Path>.bak", or ".bak1", ".bak2"... when taken.
-	FString FreeBackupName(const FString& Path)
+	// Renames From to To unless To exists (whatever it is): never over another file.
+	bool RenameWithoutReplacing(const std::string& From, const std::string& To, int& OutError)
 	{
-		FString Candidate = Path + TEXT(".bak");
-		for (int32 I = 1; FPaths::FileExists(Candidate) && I < 1000; ++I)
+#ifdef RENAME_NOREPLACE
+		if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
 		{
-			Candidate = Path + TEXT(".bak") + FString::FromInt(I);
+			return true;
 		}
-		return Candidate;
+		OutError = errno;
+		if (OutError != EINVAL && OutError != ENOSYS)
+		{
+			return false;
+		}
+#endif
+		// A file system without the no-replace rename: look first (a race with another
+		// writer of the same backup name is left to chance there).
+		struct stat St;
+		if (::lstat(To.c_str(), &St) == 0)
+		{
+			OutError = EEXIST;
+			return false;
+		}
+		if (std::rename(From.c_str(), To.c_str()) == 0)
+		{
+			return true;
+		}
+		OutError = errno;
+		return false;
+	}
+
+	// Moves the file aside as "<Path>.bak", else ".bak1" ... ".bak999", else a name
+	// with the time of the backup (".bak-20261231-142501", then "-2", "-3" ... within
+	// the same second): no backup is ever replaced. The name used, or empty when the
+	// file could not be moved.
+	FString MoveToBackup(const FString& Path)
+	{
+		const std::string From = Path.ToUTF8();
+		std::string Stamp;
+		for (int32 I = 0;; ++I)
+		{
+			std::string Candidate = From + ".bak";
+			if (I >= 1 && I < 1000)
+			{
+				Candidate += std::to_string(I);
+			}
+			else if (I >= 1000)
+			{
+				if (Stamp.empty())
+				{
+					const std::time_t Now = std::time(nullptr);
+					std::tm Local{};
+					::localtime_r(&Now, &Local);
+					char Text[32] = {};
+					std::strftime(Text, sizeof(Text), "-%Y%m%d-%H%M%S", &Local);
+					Stamp = Text;
+				}
+				Candidate += Stamp;
+				if (I > 1000)
+				{
+					Candidate += "-" + std::to_string(I - 999);
+				}
+			}
+			int Error = 0;
+			if (RenameWithoutReplacing(From, Candidate, Error))
+			{
+				return FString(Candidate.c_str());
+			}
+			if (Error != EEXIST && Error != ENOTEMPTY && Error != EISDIR)
+			{
+				return FString();
+			}
+			if (I > 100000)
+			{
+				return FString();
+			}
+		}
 	}
 
 	bool ParseInteger(const FString& Text, int64& Out)
@@ -306,8 +376,8 @@ bool FConfigCacheIni::LoadFile(const FString& Filename)
 		}
 		else if (!IsValidUtf8(Bytes, Text) || !File->ParseText(Text))
 		{
-			const FString Backup = FreeBackupName(Filename);
-			if (std::rename(Filename.ToUTF8().c_str(), Backup.ToUTF8().c_str()) == 0)
+			const FString Backup = MoveToBackup(Filename);
+			if (!Backup.IsEmpty())
 			{
 				UE_LOG(LogConfig, Warning, TEXT("The settings file %s could not be parsed; kept it as %s and started from default settings"),
 					*Filename, *Backup);

@@ -1,8 +1,15 @@
 #include "Engine/Core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 DEFINE_LOG_CATEGORY(LogTemp)
@@ -16,6 +23,8 @@ namespace
 		std::FILE* File = nullptr;
 		FString FilePath;
 		bool bEcho = true;
+		// A write to the file failed and standard error has been told.
+		bool bFileFailureReported = false;
 	};
 
 	FLogState& State()
@@ -39,10 +48,77 @@ namespace
 		}
 		if (S.File)
 		{
-			std::fputs(Utf8.c_str(), S.File);
-			std::fputc('\n', S.File);
-			std::fflush(S.File);
+			errno = 0;
+			const bool bWritten = std::fputs(Utf8.c_str(), S.File) >= 0 && std::fputc('\n', S.File) != EOF &&
+				std::fflush(S.File) == 0;
+			if (!bWritten)
+			{
+				const int Error = errno;
+				// Said once per file; later lines are still tried (space may come back).
+				if (!S.bFileFailureReported)
+				{
+					S.bFileFailureReported = true;
+					std::fprintf(stderr, "Velmora: cannot write the log file %s: %s; the log goes on here only\n",
+						S.FilePath.ToUTF8().c_str(), Error != 0 ? std::strerror(Error) : "write error");
+				}
+				std::clearerr(S.File);
+			}
 		}
+	}
+
+	// "<folder>/<name><ext>" -> "<folder>/<name><Suffix><ext>".
+	std::string WithSuffix(const std::string& Path, const std::string& Suffix)
+	{
+		const std::filesystem::path P(Path);
+		return (P.parent_path() / (P.stem().string() + Suffix + P.extension().string())).string();
+	}
+
+	// Opens Path for this process alone: an exclusive lock held while the file is
+	// open marks it as taken by a running instance. A previous run's content is
+	// moved to the backup name first. Null when another instance holds the file,
+	// when it is not a regular file, or when it cannot be made.
+	std::FILE* OpenExclusive(const std::string& Path)
+	{
+		const int Existing = ::open(Path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+		if (Existing >= 0)
+		{
+			struct stat St;
+			if (::fstat(Existing, &St) != 0 || !S_ISREG(St.st_mode) || ::flock(Existing, LOCK_EX | LOCK_NB) != 0)
+			{
+				::close(Existing);
+				return nullptr;
+			}
+			// Ours: the last run's lines become the backup (while still locked, so a
+			// third instance cannot take the name in between).
+			if (St.st_size > 0 && std::rename(Path.c_str(), WithSuffix(Path, "-backup").c_str()) != 0)
+			{
+				// Cannot keep it: write after it rather than over it.
+				::lseek(Existing, 0, SEEK_END);
+				::fcntl(Existing, F_SETFL, ::fcntl(Existing, F_GETFL) & ~O_NONBLOCK);
+				return ::fdopen(Existing, "a");
+			}
+			if (St.st_size == 0)
+			{
+				::fcntl(Existing, F_SETFL, ::fcntl(Existing, F_GETFL) & ~O_NONBLOCK);
+				return ::fdopen(Existing, "a");
+			}
+			::close(Existing); // the backup's lock goes; the fresh file gets ours
+		}
+		else if (errno != ENOENT)
+		{
+			return nullptr;
+		}
+		const int Fresh = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+		if (Fresh < 0)
+		{
+			return nullptr; // another instance made it first
+		}
+		if (::flock(Fresh, LOCK_EX | LOCK_NB) != 0)
+		{
+			::close(Fresh);
+			return nullptr;
+		}
+		return ::fdopen(Fresh, "a");
 	}
 
 	int QuietCaptures = 0;
@@ -122,10 +198,16 @@ bool FLog::OpenFile(const FString& Path)
 	{
 		std::filesystem::create_directories(Parent, Error);
 	}
-	S.File = std::fopen(Utf8.c_str(), "w");
-	if (S.File)
+	S.bFileFailureReported = false;
+	constexpr int MaxInstances = 64;
+	for (int Instance = 1; Instance <= MaxInstances && !S.File; ++Instance)
 	{
-		S.FilePath = Path;
+		const std::string Candidate = Instance == 1 ? Utf8 : WithSuffix(Utf8, "-" + std::to_string(Instance));
+		S.File = OpenExclusive(Candidate);
+		if (S.File)
+		{
+			S.FilePath = FString(Candidate.c_str());
+		}
 	}
 	return S.File != nullptr;
 }

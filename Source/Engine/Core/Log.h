@@ -69,7 +69,12 @@ struct FLog
 {
 	// Writes one line (Fatal also stops the program after writing).
 	static void Write(const FLogCategory& Category, ELogVerbosity::Type Verbosity, const FString& Message);
-	// The log file (created with its folder; truncated). Empty path closes it.
+	// The log file, created with its folder. The previous run's log at Path is kept
+	// beside it as "<name>-backup<ext>" (the one before that is dropped). When
+	// another running instance writes Path, this one takes "<name>-2<ext>" (then -3,
+	// and so on, each with its own backup); GetFilePath tells which. A file that
+	// cannot be written is reported once on standard error and the lines go on to
+	// standard error and the captures. Empty path closes it.
 	static bool OpenFile(const FString& Path);
 	static void CloseFile();
 	static FString GetFilePath();
