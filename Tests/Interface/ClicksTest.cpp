@@ -518,3 +518,66 @@ TEST(ClickIsOverButton, CountsOnlyTourButtonsStrictlyInside)
 	R.Hud->Buttons.Reset();
 	EXPECT_FALSE(R.Hud->IsOverButton(FVector2D(150.0, 120.0)));
 }
+
+// ---------------------------------------------------------------------------
+// Pins: looked for only when nothing else was hit.
+
+TEST(ClickPins, AreTheLastRegionLookedAt)
+{
+	struct FCase
+	{
+		const char* Label;
+		bool bCompanion; // a companion button drawn over the pin
+		bool bReturn;    // a return button drawn over the pin
+		FVector2D Point;
+		bool bTaken;
+		int32 ExpectedFocus; // -1: the landmark focused before stays (Fortress / Plain, see below)
+	};
+	// Landmark 3's pin head at (500, 300), its anchor at (500, 322); landmark 0's at (900, 300) / (900, 322).
+	const FCase Cases[] = {
+		{"on a pin head", false, false, {505.0, 300.0}, true, 3},
+		{"on an anchor only", false, false, {900.0, 330.0}, true, 0},
+		{"the companion over the pin", true, false, {500.0, 300.0}, true, 2},
+		{"the return button over the pin", false, true, {500.0, 300.0}, true, -2},
+		{"far from every pin", false, false, {700.0, 600.0}, false, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FClickRig R;
+		R.Camera->FocusLandmark(R.Fortress);
+		R.Camera->FlightDuration = 0.f;
+		R.Hud->UiScale = 1.f;
+		R.Hud->PinHeads = {FVector2D(900.0, 300.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
+			FVector2D(500.0, 300.0)};
+		R.Hud->PinAnchors = {FVector2D(900.0, 322.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
+			FVector2D(500.0, 322.0)};
+		const FBox2D Spot = Box(450.0, 280.0, 550.0, 320.0);
+		if (Case.bCompanion)
+		{
+			R.Hud->CompanionButton = Spot;
+			R.Hud->CompanionLandmark = R.Clock;
+		}
+		if (Case.bReturn)
+		{
+			R.Hud->ReturnButton = Spot;
+		}
+		EXPECT_EQ(R.Hud->HandleClick(Case.Point), Case.bTaken) << Case.Label;
+		const int32 Expected = Case.ExpectedFocus == -1 ? R.Fortress : Case.ExpectedFocus == -2 ? -1 : Case.ExpectedFocus;
+		EXPECT_EQ(R.Camera->FocusedLandmark, Expected) << Case.Label;
+	}
+}
+
+TEST(ClickPins, TheCompanionsSpotWithoutACompanionFallsThroughToThePin)
+{
+	FClickRig R;
+	R.Camera->FocusLandmark(R.Plain);
+	R.Camera->FlightDuration = 0.f;
+	R.Hud->UiScale = 1.f;
+	R.Hud->CompanionButton = FBox2D(ForceInit);
+	R.Hud->CompanionLandmark = R.Clock;
+	R.Hud->PinHeads = {FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
+		FVector2D(150.0, 120.0)};
+	R.Hud->PinAnchors = R.Hud->PinHeads;
+	EXPECT_TRUE(R.Hud->HandleClick(FVector2D(150.0, 120.0)));
+	EXPECT_EQ(R.Camera->FocusedLandmark, R.Other);
+}

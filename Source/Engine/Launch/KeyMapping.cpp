@@ -87,6 +87,28 @@ namespace VelmoraKeys
 		}
 	}
 
+	const char* FromKeyEvent(int32_t Key, int32_t Scancode)
+	{
+		if (Key >= SDLK_a && Key <= SDLK_z)
+		{
+			return FromKeycode(Key);
+		}
+		// SDL's scan codes run A..Z, then 1..9, 0 in the keyboard's order.
+		if (Scancode >= SDL_SCANCODE_A && Scancode <= SDL_SCANCODE_Z)
+		{
+			return FromKeycode(SDLK_a + (Scancode - SDL_SCANCODE_A));
+		}
+		if (Scancode >= SDL_SCANCODE_1 && Scancode <= SDL_SCANCODE_9)
+		{
+			return FromKeycode(SDLK_1 + (Scancode - SDL_SCANCODE_1));
+		}
+		if (Scancode == SDL_SCANCODE_0)
+		{
+			return FromKeycode(SDLK_0);
+		}
+		return FromKeycode(Key);
+	}
+
 	const char* FromMouseButton(int32_t Button)
 	{
 		switch (Button)

@@ -10,6 +10,11 @@ namespace VelmoraKeys
 	// Keyboard: by key code (the character on the key cap), so letters follow
 	// the user's layout as they do in the engine.
 	const char* FromKeycode(int32_t SdlKeycode);
+	// A key event: by key code when the layout puts a Latin letter on the key;
+	// otherwise the letter and number keys are read by their place on the
+	// keyboard (scan code), so that W A S D and the digits work on a Greek or
+	// any other layout. Every other key goes by its key code.
+	const char* FromKeyEvent(int32_t SdlKeycode, int32_t SdlScancode);
 	// SDL_BUTTON_LEFT .. SDL_BUTTON_X2.
 	const char* FromMouseButton(int32_t SdlButton);
 	// Wheel: positive Y is away from the user.

@@ -226,7 +226,23 @@ void FSdlHostWindow::PumpEvents(TArray<FHostEvent>& OutEvents)
 				Window.SetFullscreen(!Window.IsFullscreen());
 				break;
 			}
-			AddKey(OutEvents, VelmoraKeys::FromKeycode(Sym), bDown);
+			// A key is released as the key it was pressed as, even when the
+			// layout changed while it was held.
+			const int32 Scancode = E.key.keysym.scancode;
+			const char* Name = VelmoraKeys::FromKeyEvent(Sym, Scancode);
+			if (Scancode >= 0 && Scancode < SDL_NUM_SCANCODES)
+			{
+				if (bDown)
+				{
+					PressedAs[Scancode] = Name;
+				}
+				else if (PressedAs[Scancode])
+				{
+					Name = PressedAs[Scancode];
+					PressedAs[Scancode] = nullptr;
+				}
+			}
+			AddKey(OutEvents, Name, bDown);
 			break;
 		}
 		case SDL_MOUSEBUTTONDOWN:

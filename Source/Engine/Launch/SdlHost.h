@@ -50,6 +50,8 @@ private:
 
 	FSdlWindow Window;
 	std::vector<FController> Controllers;
+	// The key each held scan code was pressed as (SDL_NUM_SCANCODES entries).
+	std::vector<const char*> PressedAs = std::vector<const char*>(512, nullptr);
 	bool bCursorVisible = true;
 	bool bOwnsSubsystems = false;
 };
