@@ -9,6 +9,7 @@
 #include "Engine/Core/Array.h"
 #include "Engine/Core/Vector.h"
 #include "Engine/Core/Transform.h"
+#include "Engine/Core/SharedPtr.h"
 #include "Engine/Framework/Object.h"
 #include "Engine/Framework/Actor.h"
 #include "Velmora/City/CityMeshBuilders.h"
@@ -17,6 +18,8 @@
 class UMaterialInterface;
 class UProceduralMeshComponent;
 class UInstancedStaticMeshComponent;
+class FJsonObject;
+class FJsonValue;
 
 // One parking place of the city, drawn as a marker by the interface.
 struct FCityParking
@@ -183,4 +186,15 @@ private:
 
 public:
 	bool bFineDetailsHidden = false;
+
+private:
+	// ---- The steps of LoadTileFile that build on the model (CityTileReader.cpp)
+	// Each is false at the first thing that fails; what was built before stays.
+	bool ReadExpandedCityHeader(const FJsonObject& Header);
+	bool ReadTerrainGrid(const FJsonObject& Header);
+	bool BuildTileMeshes(UMaterialInterface* Material, const uint8* Records,
+		const TArray<TSharedPtr<FJsonValue>>& Tiles, int32 Triangles);
+	bool BuildDetailKinds(UMaterialInterface* Material, const uint8* Records, const FJsonObject& Header,
+		int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize);
+	bool AddLandmarks(const TArray<TSharedPtr<FJsonValue>>& LandmarkValues);
 };

@@ -78,6 +78,100 @@ namespace
 		Landmark.LatLon = FVector2D(Object.GetNumberField(TEXT("lat")), Object.GetNumberField(TEXT("lon")));
 		Landmark.ViewWidth = static_cast<float>(Object.GetNumberField(TEXT("view")) * 100.0);
 	}
+
+	// The counts and arrays every tile file's header must give.
+	struct FTileCounts
+	{
+		int32 Triangles = 0;
+		const FJsonArray* Tiles = nullptr;
+		const FJsonArray* Landmarks = nullptr;
+		int32 InstanceByteCount = 0;
+	};
+
+	// 3. Envelope.
+	bool ReadEnvelope(const TArray<uint8>& File, int32& HeaderLen)
+	{
+		const int64 Size = File.Num();
+		if (Size < 9)
+		{
+			return false;
+		}
+		uint32 Magic = 0;
+		std::memcpy(&Magic, File.GetData(), 4);
+		if (Magic != TileMagic)
+		{
+			return false;
+		}
+		std::memcpy(&HeaderLen, File.GetData() + 4, 4);
+		if (HeaderLen < 2 || HeaderLen >= Size - 8)
+		{
+			return false;
+		}
+		return true;
+	}
+
+	// 4. Header text: UTF-8, a trailing NUL is not part of it.
+	TSharedPtr<FJsonObject> ParseHeader(const TArray<uint8>& File, int32 HeaderLen)
+	{
+		const uint8* HeaderBytes = File.GetData() + 8;
+		int32 TextBytes = HeaderLen;
+		if (HeaderBytes[TextBytes - 1] == 0)
+		{
+			--TextBytes;
+		}
+		const FString HeaderText = FString::FromUTF8(reinterpret_cast<const char*>(HeaderBytes), TextBytes);
+		TSharedPtr<FJsonObject> Header;
+		if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(HeaderText), Header) || !Header.IsValid())
+		{
+			return nullptr;
+		}
+		return Header;
+	}
+
+	// 5-7. Counts and the required arrays.
+	bool ReadCounts(const FJsonObject& Header, FTileCounts& Out)
+	{
+		if (!Header.TryGetNumberField(TEXT("triangles"), Out.Triangles) || Out.Triangles < 1
+			|| Out.Triangles > MaxTileTriangles)
+		{
+			return false;
+		}
+		if (!Header.TryGetArrayField(TEXT("tiles"), Out.Tiles))
+		{
+			return false;
+		}
+		if (!Header.TryGetArrayField(TEXT("landmarks"), Out.Landmarks))
+		{
+			return false;
+		}
+		if (!Header.TryGetNumberField(TEXT("instance_bytes"), Out.InstanceByteCount))
+		{
+			Out.InstanceByteCount = 0;
+		}
+		if (Out.InstanceByteCount < 0 || Out.InstanceByteCount > MaxInstanceBytes)
+		{
+			return false;
+		}
+		return true;
+	}
+
+	// 8. The payload, inflated in one call into a buffer of its exact size; null
+	// when it cannot be.
+	std::unique_ptr<uint8[]> InflatePayload(const TArray<uint8>& File, int32 HeaderLen, int64 PayloadSize)
+	{
+		// Left uninitialised: the inflater writes every byte or the load fails. A
+		// buffer the system cannot give fails the load like a bad stream.
+		std::unique_ptr<uint8[]> Payload(new (std::nothrow) uint8[static_cast<size_t>(PayloadSize)]);
+		const int64 Size = File.Num();
+		const int64 CompressedOffset = 8 + static_cast<int64>(HeaderLen);
+		if (!Payload
+			|| !FCompression::UncompressMemory(NAME_Gzip, Payload.get(), static_cast<int32>(PayloadSize),
+				File.GetData() + CompressedOffset, static_cast<int32>(Size - CompressedOffset)))
+		{
+			return nullptr;
+		}
+		return Payload;
+	}
 }
 
 bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
@@ -97,75 +191,22 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		return false;
 	}
 
-	// 3. Envelope.
-	const int64 Size = File.Num();
-	if (Size < 9)
-	{
-		return false;
-	}
-	uint32 Magic = 0;
-	std::memcpy(&Magic, File.GetData(), 4);
-	if (Magic != TileMagic)
-	{
-		return false;
-	}
 	int32 HeaderLen = 0;
-	std::memcpy(&HeaderLen, File.GetData() + 4, 4);
-	if (HeaderLen < 2 || HeaderLen >= Size - 8)
+	if (!ReadEnvelope(File, HeaderLen))
+	{
+		return false;
+	}
+	const TSharedPtr<FJsonObject> Header = ParseHeader(File, HeaderLen);
+	FTileCounts Counts;
+	if (!Header.IsValid() || !ReadCounts(*Header, Counts))
 	{
 		return false;
 	}
 
-	// 4. Header text: UTF-8, a trailing NUL is not part of it.
-	const uint8* HeaderBytes = File.GetData() + 8;
-	int32 TextBytes = HeaderLen;
-	if (HeaderBytes[TextBytes - 1] == 0)
-	{
-		--TextBytes;
-	}
-	const FString HeaderText = FString::FromUTF8(reinterpret_cast<const char*>(HeaderBytes), TextBytes);
-	TSharedPtr<FJsonObject> Header;
-	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(HeaderText), Header) || !Header.IsValid())
-	{
-		return false;
-	}
-
-	// 5-7. Counts and the required arrays.
-	int32 Triangles = 0;
-	if (!Header->TryGetNumberField(TEXT("triangles"), Triangles) || Triangles < 1 || Triangles > MaxTileTriangles)
-	{
-		return false;
-	}
-	const FJsonArray* Tiles = nullptr;
-	if (!Header->TryGetArrayField(TEXT("tiles"), Tiles))
-	{
-		return false;
-	}
-	const FJsonArray* LandmarkValues = nullptr;
-	if (!Header->TryGetArrayField(TEXT("landmarks"), LandmarkValues))
-	{
-		return false;
-	}
-	int32 InstanceByteCount = 0;
-	if (!Header->TryGetNumberField(TEXT("instance_bytes"), InstanceByteCount))
-	{
-		InstanceByteCount = 0;
-	}
-	if (InstanceByteCount < 0 || InstanceByteCount > MaxInstanceBytes)
-	{
-		return false;
-	}
-
-	// 8. The payload, inflated in one call into a buffer of its exact size.
-	const int64 TileBytes = static_cast<int64>(Triangles) * TriangleBytes;
-	const int64 PayloadSize = TileBytes + InstanceByteCount;
-	// Left uninitialised: the inflater writes every byte or the load fails. A
-	// buffer the system cannot give fails the load like a bad stream.
-	const std::unique_ptr<uint8[]> Payload(new (std::nothrow) uint8[static_cast<size_t>(PayloadSize)]);
-	const int64 CompressedOffset = 8 + static_cast<int64>(HeaderLen);
-	if (!Payload
-		|| !FCompression::UncompressMemory(NAME_Gzip, Payload.get(), static_cast<int32>(PayloadSize),
-			File.GetData() + CompressedOffset, static_cast<int32>(Size - CompressedOffset)))
+	const int64 TileBytes = static_cast<int64>(Counts.Triangles) * TriangleBytes;
+	const int64 PayloadSize = TileBytes + Counts.InstanceByteCount;
+	const std::unique_ptr<uint8[]> Payload = InflatePayload(File, HeaderLen, PayloadSize);
+	if (!Payload)
 	{
 		return false;
 	}
@@ -183,84 +224,112 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 	}
 
 	// 11. Terrain grid, detail files and parking come from the expanded city alone.
-	if (!bSecondary && RelativePath.Equals(TEXT("City/Expanded.vlm"), ESearchCase::IgnoreCase))
+	if (!bSecondary && RelativePath.Equals(TEXT("City/Expanded.vlm"), ESearchCase::IgnoreCase)
+		&& !ReadExpandedCityHeader(*Header))
 	{
-		const TSharedPtr<FJsonObject>* Grid = nullptr;
-		if (!Header->TryGetObjectField(TEXT("grid_z"), Grid) || Grid == nullptr || !Grid->IsValid())
+		return false;
+	}
+
+	const uint8* Records = Payload.get();
+	if (!BuildTileMeshes(Material, Records, *Counts.Tiles, Counts.Triangles)
+		|| !BuildDetailKinds(Material, Records, *Header, Counts.InstanceByteCount, TileBytes, PayloadSize)
+		|| !AddLandmarks(*Counts.Landmarks))
+	{
+		return false;
+	}
+	UE_LOG(LogTemp, Display, TEXT("Velmora loaded %d faces in %d tiles, %d landmarks"), Counts.Triangles,
+		Counts.Tiles->Num(), Landmarks.Num());
+	return true;
+}
+
+// 11. Terrain grid, detail files and parking come from the expanded city alone.
+bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header)
+{
+	if (!ReadTerrainGrid(Header))
+	{
+		return false;
+	}
+
+	const FJsonArray* Details = nullptr;
+	if (!Header.TryGetArrayField(TEXT("details"), Details))
+	{
+		return false;
+	}
+	for (const TSharedPtr<FJsonValue>& Name : *Details)
+	{
+		DetailFiles.Add(Name->AsString());
+	}
+
+	const FJsonArray* Places = nullptr;
+	if (Header.TryGetArrayField(TEXT("parking"), Places))
+	{
+		for (const TSharedPtr<FJsonValue>& PlaceValue : *Places)
 		{
-			return false;
-		}
-		const FJsonArray* Start = nullptr;
-		const FJsonArray* Step = nullptr;
-		if (!(*Grid)->TryGetArrayField(TEXT("start"), Start) || Start->Num() != 2
-			|| !(*Grid)->TryGetArrayField(TEXT("step"), Step) || Step->Num() != 2)
-		{
-			return false;
-		}
-		TerrainStartX = (*Start)[0]->AsNumber() * 100.0;
-		TerrainStartY = (*Start)[1]->AsNumber() * 100.0;
-		TerrainStepX = (*Step)[0]->AsNumber() * 100.0;
-		TerrainStepY = (*Step)[1]->AsNumber() * 100.0;
-		for (const TSharedPtr<FJsonValue>& RowValue : (*Grid)->GetArrayField(TEXT("samples")))
-		{
-			const FJsonArray& Row = RowValue->AsArray();
-			if (TerrainCountX == 0)
-			{
-				TerrainCountY = Row.Num();
-			}
-			if (Row.Num() != TerrainCountY)
+			if (PlaceValue->Type != EJson::Object)
 			{
 				return false;
 			}
-			TerrainSamples.Reserve(TerrainSamples.Num() + Row.Num());
-			for (const TSharedPtr<FJsonValue>& Height : Row)
-			{
-				TerrainSamples.Add(static_cast<float>(Height->AsNumber() * 100.0));
-			}
-			++TerrainCountX;
-		}
-		if (TerrainCountX < 2 || TerrainCountY < 2 || !(FMath::Min(TerrainStepX, TerrainStepY) > 0.0))
-		{
-			return false;
-		}
-
-		const FJsonArray* Details = nullptr;
-		if (!Header->TryGetArrayField(TEXT("details"), Details))
-		{
-			return false;
-		}
-		for (const TSharedPtr<FJsonValue>& Name : *Details)
-		{
-			DetailFiles.Add(Name->AsString());
-		}
-
-		const FJsonArray* Places = nullptr;
-		if (Header->TryGetArrayField(TEXT("parking"), Places))
-		{
-			for (const TSharedPtr<FJsonValue>& PlaceValue : *Places)
-			{
-				if (PlaceValue->Type != EJson::Object)
-				{
-					return false;
-				}
-				const TSharedPtr<FJsonObject> Place = PlaceValue->AsObject();
-				FCityParking& Added = Parking.AddDefaulted_GetRef();
-				Added.Name = Place->GetStringField(TEXT("name"));
-				Added.Detail = Place->GetStringField(TEXT("detail"));
-				Added.Location = FVector(Place->GetNumberField(TEXT("x")) * 100.0,
-					Place->GetNumberField(TEXT("y")) * 100.0, Place->GetNumberField(TEXT("z")) * 100.0);
-			}
+			const TSharedPtr<FJsonObject> Place = PlaceValue->AsObject();
+			FCityParking& Added = Parking.AddDefaulted_GetRef();
+			Added.Name = Place->GetStringField(TEXT("name"));
+			Added.Detail = Place->GetStringField(TEXT("detail"));
+			Added.Location = FVector(Place->GetNumberField(TEXT("x")) * 100.0,
+				Place->GetNumberField(TEXT("y")) * 100.0, Place->GetNumberField(TEXT("z")) * 100.0);
 		}
 	}
+	return true;
+}
 
-	// 12-13. Tiles: one procedural mesh component each, records read in place.
-	const uint8* Records = Payload.get();
+// The terrain grid ("grid_z"): start, step and rows of heights, metres in the file.
+bool ACityModel::ReadTerrainGrid(const FJsonObject& Header)
+{
+	const TSharedPtr<FJsonObject>* Grid = nullptr;
+	if (!Header.TryGetObjectField(TEXT("grid_z"), Grid) || Grid == nullptr || !Grid->IsValid())
+	{
+		return false;
+	}
+	const FJsonArray* Start = nullptr;
+	const FJsonArray* Step = nullptr;
+	if (!(*Grid)->TryGetArrayField(TEXT("start"), Start) || Start->Num() != 2
+		|| !(*Grid)->TryGetArrayField(TEXT("step"), Step) || Step->Num() != 2)
+	{
+		return false;
+	}
+	TerrainStartX = (*Start)[0]->AsNumber() * 100.0;
+	TerrainStartY = (*Start)[1]->AsNumber() * 100.0;
+	TerrainStepX = (*Step)[0]->AsNumber() * 100.0;
+	TerrainStepY = (*Step)[1]->AsNumber() * 100.0;
+	for (const TSharedPtr<FJsonValue>& RowValue : (*Grid)->GetArrayField(TEXT("samples")))
+	{
+		const FJsonArray& Row = RowValue->AsArray();
+		if (TerrainCountX == 0)
+		{
+			TerrainCountY = Row.Num();
+		}
+		if (Row.Num() != TerrainCountY)
+		{
+			return false;
+		}
+		TerrainSamples.Reserve(TerrainSamples.Num() + Row.Num());
+		for (const TSharedPtr<FJsonValue>& Height : Row)
+		{
+			TerrainSamples.Add(static_cast<float>(Height->AsNumber() * 100.0));
+		}
+		++TerrainCountX;
+	}
+	return TerrainCountX >= 2 && TerrainCountY >= 2 && FMath::Min(TerrainStepX, TerrainStepY) > 0.0;
+}
+
+// 12-13. Tiles: one procedural mesh component each, records read in place.
+bool ACityModel::BuildTileMeshes(UMaterialInterface* Material, const uint8* Records, const FJsonArray& Tiles,
+	int32 Triangles)
+{
 	int32 Used = 0;
 	// Each tile is built straight in the compact form its component keeps (the
 	// same vertices a full section would be packed into), into storage of the
 	// tile's size that the component then takes over.
 	FCityPackedSection Section;
-	for (const TSharedPtr<FJsonValue>& TileValue : *Tiles)
+	for (const TSharedPtr<FJsonValue>& TileValue : Tiles)
 	{
 		int32 Count = 0;
 		if (!TileValue->TryGetNumber(Count) || Count < 1 || Count > Triangles - Used)
@@ -285,17 +354,20 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		Tile->SetPackedMeshSection(0, Section.Vertices, Section.LocalBox);
 		Tile->RegisterComponent();
 	}
-	if (Used != Triangles)
-	{
-		return false;
-	}
+	return Used == Triangles;
+}
 
-	// 14-15. Detail kinds: each one static mesh drawn by one instanced component.
+// 14-15. Detail kinds: each one static mesh drawn by one instanced component.
+// The instance part starts after the TileBytes of triangles and must fill the
+// payload exactly.
+bool ACityModel::BuildDetailKinds(UMaterialInterface* Material, const uint8* Records, const FJsonObject& Header,
+	int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize)
+{
 	int64 Offset = TileBytes;
 	if (InstanceByteCount >= 1)
 	{
 		const FJsonArray* Kinds = nullptr;
-		if (!Header->TryGetArrayField(TEXT("instances"), Kinds))
+		if (!Header.TryGetArrayField(TEXT("instances"), Kinds))
 		{
 			return false;
 		}
@@ -338,13 +410,13 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		}
 		UE_LOG(LogTemp, Display, TEXT("Velmora instanced %d details in %d batches"), InstanceTotal, Kinds->Num());
 	}
-	if (Offset != PayloadSize)
-	{
-		return false;
-	}
+	return Offset == PayloadSize;
+}
 
-	// 16-17. Landmarks, then the success line.
-	for (const TSharedPtr<FJsonValue>& LandmarkValue : *LandmarkValues)
+// 16. Landmarks, appended in file order.
+bool ACityModel::AddLandmarks(const FJsonArray& LandmarkValues)
+{
+	for (const TSharedPtr<FJsonValue>& LandmarkValue : LandmarkValues)
 	{
 		if (LandmarkValue->Type != EJson::Object)
 		{
@@ -353,7 +425,5 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 		FCityLandmark& Landmark = Landmarks.AddDefaulted_GetRef();
 		FillLandmark(*LandmarkValue->AsObject(), Landmark);
 	}
-	UE_LOG(LogTemp, Display, TEXT("Velmora loaded %d faces in %d tiles, %d landmarks"), Triangles, Tiles->Num(),
-		Landmarks.Num());
 	return true;
 }

@@ -176,6 +176,17 @@ private:
 	float CorridorDistance(const FTrafficCar& Car, const FVector& Point) const;
 	int32 IndexOf(const FTrafficCar& Car) const;
 
+	// The steps of TickCars, in order, and the parts of one car's speed.
+	void FitCarCount(float Radius);
+	void ListCarsAndPlan(const FVector& Focus, float Radius);
+	void UpdateSpeeds(float DeltaTime, const FVector& Focus, float Radius, const FPlayerCarState& Player);
+	void MoveCars(float DeltaTime, const FVector& Focus, float Radius);
+	void UpdateCarSpeed(int32 CarIndex, float DeltaTime, const FPlayerCarState& Player, const FVector2D& PlayerHeading);
+	float CruiseSpeed(const FTrafficCar& Car, const FPlayerCarState& Player, const FVector2D& PlayerHeading) const;
+	float GapWithBlockingCar(int32 CarIndex, float DeltaTime);
+	float SpaceBeforeWalkers(const FTrafficCar& Car, float Space) const;
+	float JunctionLimitedSpeed(int32 CarIndex, float Speed, float DeltaTime, const FPlayerCarState& Player);
+
 	// Scratch of the speed step, kept between frames so that a steady frame
 	// allocates nothing. Only a car within about 12 m can block another, so
 	// the crossing-car search looks at the cars in the neighbouring cells of a

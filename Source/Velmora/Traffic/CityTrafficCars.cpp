@@ -63,16 +63,18 @@ float FCityTraffic::CorridorDistance(const FTrafficCar& Car, const FVector& Poin
 
 void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlayerCarState& Player)
 {
-	// Population from the radius, bounded by the car instances.
+	FitCarCount(R);
+	ListCarsAndPlan(Focus, R);
+	UpdateSpeeds(Dt, Focus, R, Player);
+	MoveCars(Dt, Focus, R);
+}
+
+// Population from the radius, bounded by the car instances.
+void FCityTraffic::FitCarCount(float R)
+{
 	const int32 Capacity = City->InstanceCapacity(true);
 	const int32 Wanted = int32(std::floor(double(R) * double(R) / 19600000.0 + 0.5));
 	const int32 Count = FMath::Min(FMath::Max(Wanted, 40), Capacity);
-
-	for (const int32 S : OccupiedStretches)
-	{
-		FirstCarOnStretch[S] = -1;
-	}
-	OccupiedStretches.Reset();
 
 	while (Cars.Num() > Count)
 	{
@@ -83,8 +85,17 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 	{
 		Cars.AddDefaulted();
 	}
+}
 
-	// This frame's car lists, and plans for what lies ahead.
+// This frame's car lists, and plans for what lies ahead.
+void FCityTraffic::ListCarsAndPlan(const FVector& Focus, float R)
+{
+	for (const int32 S : OccupiedStretches)
+	{
+		FirstCarOnStretch[S] = -1;
+	}
+	OccupiedStretches.Reset();
+
 	for (int32 I = 0; I < Cars.Num(); ++I)
 	{
 		FTrafficCar& Car = Cars[I];
@@ -100,9 +111,13 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 		FirstCarOnStretch[Car.Stretch] = I;
 		RefreshPlan(Car, Focus, R);
 	}
+}
 
-	// Speeds. Walkers do not move during the car step, so the crossing ones
-	// are gathered once.
+// Speeds. Walkers do not move during the car step, so the crossing ones
+// are gathered once. A car out of reach (or in the way of the ride-along car)
+// is placed anew first.
+void FCityTraffic::UpdateSpeeds(float Dt, const FVector& Focus, float R, const FPlayerCarState& Player)
+{
 	CrossingWalkers.Reset(People.Num());
 	for (const FTrafficPerson& Person : People)
 	{
@@ -129,133 +144,170 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 			PlacedThisStep.Add(I);
 			RefreshPlan(Car, Focus, R);
 		}
+		UpdateCarSpeed(I, Dt, Player, PlayerHeading);
+	}
+}
 
-		float V = (Car.HalfWidth < 300.f ? 600.f : 1000.f) * Car.SpeedFactor;
+// One car's speed for this frame: what it may drive, the room ahead of it, the
+// junction it approaches; a car stuck far from the player is taken away.
+void FCityTraffic::UpdateCarSpeed(int32 I, float Dt, const FPlayerCarState& Player, const FVector2D& PlayerHeading)
+{
+	FTrafficCar& Car = Cars[I];
+	const float V = CruiseSpeed(Car, Player, PlayerHeading);
+	const float Gap = GapWithBlockingCar(I, Dt);
+	const float H = Player.bPresent ? CorridorDistance(Car, Player.Position) : NoGap;
 
-		// A car driving ahead of the player car may keep ahead of it.
-		if (Player.bPresent)
+	if (Car.Speed < 20.f && Car.HoldTime <= 0.f && H > 1500.f)
+	{
+		Car.StuckTime += Dt;
+		if (Car.StuckTime > 50.f &&
+			(!Player.bPresent || HorizontalDistSquared(Player.Position, Car.Position) > 9000.0 * 9000.0))
 		{
-			const double DX = Car.Position.X - Player.Position.X;
-			const double DY = Car.Position.Y - Player.Position.Y;
-			const double F = DX * PlayerHeading.X + DY * PlayerHeading.Y;
-			const double L = std::fabs(DY * PlayerHeading.X - DX * PlayerHeading.Y);
-			if (F > 0.0 && F < 3000.0 && L < 220.0 &&
-				Car.Heading.X * PlayerHeading.X + Car.Heading.Y * PlayerHeading.Y > 0.5)
-			{
-				V = FMath::Max(V, FMath::Min(Player.Speed * 100.f + 150.f, 1700.f));
-			}
+			ReleaseJunction(Car);
+			Car.Stretch = -1;
+			return;
 		}
+	}
+	else
+	{
+		Car.StuckTime = 0.f;
+	}
 
-		float Gap = GapAhead(I);
+	const float Space = SpaceBeforeWalkers(Car, FMath::Min(H, Gap));
 
-		// The nearest crossing car in this car's lane corridor.
-		float BlockingDistance = 1200.f;
-		const int32 Blocking = FindBlockingCar(I, BlockingDistance);
-		Car.BlockingCar = Blocking;
-		if (Blocking != -1)
+	Car.Cooldown = FMath::Max(Car.Cooldown - Dt, 0.f);
+
+	// Stop 650 cm behind what is ahead, braking at 450 cm/s².
+	float W = FMath::Min(std::sqrt(FMath::Max(Space - 650.f, 0.f) * 900.f), V);
+	W = JunctionLimitedSpeed(I, W, Dt, Player);
+
+	if (Car.HoldTime > 0.f)
+	{
+		Car.HoldTime -= Dt;
+		W = 0.f;
+	}
+
+	if (W > Car.Speed)
+	{
+		Car.Speed = FMath::Min(Car.Speed + 280.f * Dt, W);
+	}
+	else
+	{
+		Car.Speed = FMath::Max(Car.Speed - 650.f * Dt, W);
+	}
+
+	if (Car.Speed < 30.f && Car.NextJunction != -1 && Car.DistanceToJunction < 1300.f)
+	{
+		Car.StoppedTime += Dt;
+	}
+}
+
+// The car's top speed on its street. A car driving ahead of the player car may
+// keep ahead of it.
+float FCityTraffic::CruiseSpeed(const FTrafficCar& Car, const FPlayerCarState& Player,
+	const FVector2D& PlayerHeading) const
+{
+	float V = (Car.HalfWidth < 300.f ? 600.f : 1000.f) * Car.SpeedFactor;
+	if (Player.bPresent)
+	{
+		const double DX = Car.Position.X - Player.Position.X;
+		const double DY = Car.Position.Y - Player.Position.Y;
+		const double F = DX * PlayerHeading.X + DY * PlayerHeading.Y;
+		const double L = std::fabs(DY * PlayerHeading.X - DX * PlayerHeading.Y);
+		if (F > 0.0 && F < 3000.0 && L < 220.0 &&
+			Car.Heading.X * PlayerHeading.X + Car.Heading.Y * PlayerHeading.Y > 0.5)
 		{
-			// A car that has begun to break a mutual block keeps counting while
-			// it drives away; restarting the count as soon as it passes 20 cm/s
-			// would stop it again after a few centimetres, for ever.
-			if (Cars[Blocking].BlockingCar == I && (Car.Speed < 20.f || Car.DeadlockTime > 3.f))
-			{
-				Car.DeadlockTime += Dt;
-			}
-			else
-			{
-				Car.DeadlockTime = 0.f;
-			}
-			// In a mutual block of more than 3 s the lower index drives on.
-			if (!(Car.DeadlockTime > 3.f && I < Blocking))
-			{
-				Gap = FMath::Min(Gap, BlockingDistance + 200.f);
-			}
+			V = FMath::Max(V, FMath::Min(Player.Speed * 100.f + 150.f, 1700.f));
+		}
+	}
+	return V;
+}
+
+// The gap to the car ahead, shortened by the nearest crossing car in this car's
+// lane corridor; counts the time of a mutual block.
+float FCityTraffic::GapWithBlockingCar(int32 I, float Dt)
+{
+	FTrafficCar& Car = Cars[I];
+	float Gap = GapAhead(I);
+
+	float BlockingDistance = 1200.f;
+	const int32 Blocking = FindBlockingCar(I, BlockingDistance);
+	Car.BlockingCar = Blocking;
+	if (Blocking != -1)
+	{
+		// A car that has begun to break a mutual block keeps counting while
+		// it drives away; restarting the count as soon as it passes 20 cm/s
+		// would stop it again after a few centimetres, for ever.
+		if (Cars[Blocking].BlockingCar == I && (Car.Speed < 20.f || Car.DeadlockTime > 3.f))
+		{
+			Car.DeadlockTime += Dt;
 		}
 		else
 		{
 			Car.DeadlockTime = 0.f;
 		}
-
-		const float H = Player.bPresent ? CorridorDistance(Car, Player.Position) : NoGap;
-
-		if (Car.Speed < 20.f && Car.HoldTime <= 0.f && H > 1500.f)
+		// In a mutual block of more than 3 s the lower index drives on.
+		if (!(Car.DeadlockTime > 3.f && I < Blocking))
 		{
-			Car.StuckTime += Dt;
-			if (Car.StuckTime > 50.f &&
-				(!Player.bPresent || HorizontalDistSquared(Player.Position, Car.Position) > 9000.0 * 9000.0))
-			{
-				ReleaseJunction(Car);
-				Car.Stretch = -1;
-				continue;
-			}
-		}
-		else
-		{
-			Car.StuckTime = 0.f;
-		}
-
-		float Space = FMath::Min(H, Gap);
-		for (const FVector& Walker : CrossingWalkers)
-		{
-			const double DX = Walker.X - Car.Position.X;
-			const double DY = Walker.Y - Car.Position.Y;
-			const float F = float(DX * Car.Heading.X + DY * Car.Heading.Y);
-			const float L = float(std::fabs(DY * Car.Heading.X - DX * Car.Heading.Y));
-			if (F > 0.f && F < 4500.f && L < 190.f)
-			{
-				Space = FMath::Min(Space, F + 200.f);
-			}
-		}
-
-		Car.Cooldown = FMath::Max(Car.Cooldown - Dt, 0.f);
-
-		// Stop 650 cm behind what is ahead, braking at 450 cm/s².
-		float W = FMath::Min(std::sqrt(FMath::Max(Space - 650.f, 0.f) * 900.f), V);
-
-		if (Car.NextJunction != -1 && Car.DistanceToJunction > 500.f && Car.HeldJunction != Car.NextJunction)
-		{
-			bool bAdmitted = false;
-			if (Streets->SignalGroup[Car.NextJunction] != -1)
-			{
-				bAdmitted = CanEnterJunction(I, Player);
-			}
-			else if (Car.DistanceToJunction <= 1800.f)
-			{
-				bAdmitted = CanEnterJunction(I, Player);
-			}
-			if (!bAdmitted)
-			{
-				const float Room = Car.DistanceToJunction - 650.f;
-				W = Room > 20.f ? FMath::Min(std::sqrt(Room * 900.f), W) : 0.f;
-				if (Car.DistanceToJunction <= 1800.f)
-				{
-					Car.JunctionWait += Dt;
-				}
-			}
-		}
-
-		if (Car.HoldTime > 0.f)
-		{
-			Car.HoldTime -= Dt;
-			W = 0.f;
-		}
-
-		if (W > Car.Speed)
-		{
-			Car.Speed = FMath::Min(Car.Speed + 280.f * Dt, W);
-		}
-		else
-		{
-			Car.Speed = FMath::Max(Car.Speed - 650.f * Dt, W);
-		}
-
-		if (Car.Speed < 30.f && Car.NextJunction != -1 && Car.DistanceToJunction < 1300.f)
-		{
-			Car.StoppedTime += Dt;
+			Gap = FMath::Min(Gap, BlockingDistance + 200.f);
 		}
 	}
+	else
+	{
+		Car.DeadlockTime = 0.f;
+	}
+	return Gap;
+}
 
-	// Moves.
+// Space ahead, shortened by the walkers crossing in front of the car.
+float FCityTraffic::SpaceBeforeWalkers(const FTrafficCar& Car, float Space) const
+{
+	for (const FVector& Walker : CrossingWalkers)
+	{
+		const double DX = Walker.X - Car.Position.X;
+		const double DY = Walker.Y - Car.Position.Y;
+		const float F = float(DX * Car.Heading.X + DY * Car.Heading.Y);
+		const float L = float(std::fabs(DY * Car.Heading.X - DX * Car.Heading.Y));
+		if (F > 0.f && F < 4500.f && L < 190.f)
+		{
+			Space = FMath::Min(Space, F + 200.f);
+		}
+	}
+	return Space;
+}
+
+// Speed W, limited to stop before the next junction unless the car is admitted
+// to it (lights at any distance, other junctions from 18 m).
+float FCityTraffic::JunctionLimitedSpeed(int32 I, float W, float Dt, const FPlayerCarState& Player)
+{
+	FTrafficCar& Car = Cars[I];
+	if (Car.NextJunction != -1 && Car.DistanceToJunction > 500.f && Car.HeldJunction != Car.NextJunction)
+	{
+		bool bAdmitted = false;
+		if (Streets->SignalGroup[Car.NextJunction] != -1)
+		{
+			bAdmitted = CanEnterJunction(I, Player);
+		}
+		else if (Car.DistanceToJunction <= 1800.f)
+		{
+			bAdmitted = CanEnterJunction(I, Player);
+		}
+		if (!bAdmitted)
+		{
+			const float Room = Car.DistanceToJunction - 650.f;
+			W = Room > 20.f ? FMath::Min(std::sqrt(Room * 900.f), W) : 0.f;
+			if (Car.DistanceToJunction <= 1800.f)
+			{
+				Car.JunctionWait += Dt;
+			}
+		}
+	}
+	return W;
+}
+
+// Moves.
+void FCityTraffic::MoveCars(float Dt, const FVector& Focus, float R)
+{
 	for (FTrafficCar& Car : Cars)
 	{
 		if (Car.Stretch == -1)
