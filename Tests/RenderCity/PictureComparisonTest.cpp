@@ -108,8 +108,9 @@ namespace
 		{
 			Renderer->GetScenePass().SetReduction(Reduction);
 			std::vector<uint8_t> Rgba;
-			// Twice: caches that a reduction keeps are filled by the first.
-			for (int Pass = 0; Pass < 2; ++Pass)
+			// Three times: the still-camera cache captures the second frame
+			// and serves the third.
+			for (int Pass = 0; Pass < 3; ++Pass)
 			{
 				Renderer->BeginFrame(Width, Height);
 				FRenderScene Scene;
@@ -120,6 +121,8 @@ namespace
 				Renderer->ReadFrame(Rgba, W, H);
 				Renderer->EndFrame();
 			}
+			// The last frame came from the cached layer when the cache is on.
+			EXPECT_EQ(Renderer->GetSceneStats().bStaticLayerCached, Reduction.bStaticCache);
 			Renderer->GetScenePass().SetReduction(FSceneReduction());
 			return Rgba;
 		}

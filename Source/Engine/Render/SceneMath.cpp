@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 FMat4f FMat4f::Multiply(const FMat4f& A, const FMat4f& B)
 {
@@ -19,6 +20,64 @@ FMat4f FMat4f::Multiply(const FMat4f& A, const FMat4f& B)
 		}
 	}
 	return R;
+}
+
+bool FMat4f::Invert(FMat4f& Out) const
+{
+	// Gauss-Jordan with partial pivoting on [M | I].
+	double A[4][8];
+	for (int r = 0; r < 4; ++r)
+	{
+		for (int k = 0; k < 4; ++k)
+		{
+			A[r][k] = At(r, k);
+			A[r][k + 4] = r == k ? 1.0 : 0.0;
+		}
+	}
+	for (int c = 0; c < 4; ++c)
+	{
+		int Pivot = c;
+		for (int r = c + 1; r < 4; ++r)
+		{
+			if (std::fabs(A[r][c]) > std::fabs(A[Pivot][c]))
+			{
+				Pivot = r;
+			}
+		}
+		if (!(std::fabs(A[Pivot][c]) > 1e-300))
+		{
+			Out = FMat4f();
+			return false;
+		}
+		for (int k = 0; k < 8; ++k)
+		{
+			std::swap(A[c][k], A[Pivot][k]);
+		}
+		const double Inv = 1.0 / A[c][c];
+		for (int k = 0; k < 8; ++k)
+		{
+			A[c][k] *= Inv;
+		}
+		for (int r = 0; r < 4; ++r)
+		{
+			if (r != c && A[r][c] != 0.0)
+			{
+				const double F = A[r][c];
+				for (int k = 0; k < 8; ++k)
+				{
+					A[r][k] -= F * A[c][k];
+				}
+			}
+		}
+	}
+	for (int r = 0; r < 4; ++r)
+	{
+		for (int k = 0; k < 4; ++k)
+		{
+			Out.At(r, k) = float(A[r][k + 4]);
+		}
+	}
+	return true;
 }
 
 void FMat4f::Transform(const float In[4], float Out[4]) const

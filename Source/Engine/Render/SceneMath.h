@@ -24,6 +24,8 @@ struct FMat4f
 	float& At(int Row, int Col) { return M[Col * 4 + Row]; }
 	float At(int Row, int Col) const { return M[Col * 4 + Row]; }
 	static FMat4f Multiply(const FMat4f& A, const FMat4f& B); // A * B
+	// The inverse (worked out in double); false, and identity, when singular.
+	bool Invert(FMat4f& Out) const;
 	void Transform(const float In[4], float Out[4]) const;
 };
 

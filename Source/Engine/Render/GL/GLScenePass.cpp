@@ -31,6 +31,8 @@ void FGLScenePass::Release()
 		GridVao = GridVbo = GridIbo = 0;
 	}
 	VignetteProgram.Release();
+	OverlayProgram.Release();
+	ReleaseStaticLayer();
 	if (ShadowFbo)
 	{
 		glDeleteFramebuffers(1, &ShadowFbo);
@@ -143,12 +145,17 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	ProxyBoxMinLoc = ShadowProgram[2].Uniform("uBoxMin");
 	ProxyBoxSizeLoc = ShadowProgram[2].Uniform("uBoxSize");
 	BuildProxyBox();
-	for (int k = 0; k < 4; ++k)
+	for (int k = 0; k < 8; ++k)
 	{
-		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0;
+		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0, bRatio = (k & 4) != 0;
+		if (bRatio && !bShadowed)
+		{
+			continue;
+		}
 		const std::string Defines = std::string(bInstanced ? "#define INSTANCED 1\n" : "") +
-			(bShadowed ? "#define SHADOWED 1\n" : "");
-		const std::string Name = std::string("scene") + (bInstanced ? " instanced" : "") + (bShadowed ? " shadowed" : "");
+			(bShadowed ? "#define SHADOWED 1\n" : "") + (bRatio ? "#define SHADOW_RATIO 1\n" : "");
+		const std::string Name = std::string("scene") + (bInstanced ? " instanced" : "") + (bShadowed ? " shadowed" : "") +
+			(bRatio ? " for the cached layer" : "");
 		if (!SceneProgram[k].Build(Name.c_str(), GLSceneShaders::SceneVs, SceneFsFull.c_str(), Defines.c_str()))
 		{
 			OutError = SceneProgram[k].GetError();
@@ -178,6 +185,20 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 		return false;
 	}
 	VignetteLoc = VignetteProgram.Uniform("uVignette");
+	if (!OverlayProgram.Build("moving shadows", GLSceneShaders::ShadowOverlayVs, GLSceneShaders::ShadowOverlayFs))
+	{
+		OutError = OverlayProgram.GetError();
+		return false;
+	}
+	OverlayLoc.Depth = OverlayProgram.Uniform("uDepth");
+	OverlayLoc.Shadowed = OverlayProgram.Uniform("uShadowed");
+	OverlayLoc.StaticMap = OverlayProgram.Uniform("uStaticMap");
+	OverlayLoc.WorkMap = OverlayProgram.Uniform("uWorkMap");
+	OverlayLoc.InvViewProj = OverlayProgram.Uniform("uInvViewProj");
+	OverlayLoc.ShadowTex = OverlayProgram.Uniform("uShadowTex");
+	OverlayLoc.Viewport = OverlayProgram.Uniform("uViewport");
+	OverlayLoc.FarDepth = OverlayProgram.Uniform("uFarDepth");
+	OverlayLoc.Reversed = OverlayProgram.Uniform("uReversed");
 	BuildScreenGrid();
 	const GLuint K = SkyProgram.Get();
 	SkyDepthLoc = glGetUniformLocation(K, "uSkyDepth");
@@ -379,11 +400,62 @@ void FGLScenePass::Render()
 	const FSceneLightTerms Terms = ComputeLightTerms(Lighting, Post);
 
 	const FShadowState Shadow = RenderShadows(TargetFbo);
-	BeginMainPass(W, H);
-	DrawScene(Shadow, Terms, Frustum, ViewProj, ViewFoot);
-	if (Lighting.bSky)
+
+	// The still-camera cache: a view unchanged for a frame is captured, then
+	// copied while it holds.
+	bool bFromLayer = false;
+	if (Reduction.bStaticCache)
 	{
-		DrawSky(Terms, W, H);
+		const uint64_t Key = StaticLayerKey(Shadow);
+		const bool bHolds = bLayerValid && Key == LayerKey && LayerW == W && LayerH == H;
+		if (!bHolds && Key == PreviousLayerKey && EnsureStaticLayer(W, H))
+		{
+			glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
+			BeginMainPass(W, H);
+			// What stays put, with the shadows of what stays put only.
+			DrawScene(Shadow, ShadowTexture, Terms, Frustum, ViewProj, ViewFoot, 0, true);
+			if (Lighting.bSky)
+			{
+				DrawSky(Terms, W, H);
+			}
+			LayerKey = Key;
+			bLayerValid = true;
+			Stats.bStaticLayerCaptured = true;
+		}
+		PreviousLayerKey = Key;
+		bFromLayer = bLayerValid && Key == LayerKey && LayerW == W && LayerH == H;
+	}
+	else
+	{
+		bLayerValid = false;
+		PreviousLayerKey = 0;
+	}
+
+	if (bFromLayer)
+	{
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, LayerFbo);
+		glReadBuffer(GL_COLOR_ATTACHMENT0);
+		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(TargetFbo));
+		glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
+		glViewport(0, 0, W, H);
+		if (Shadow.bShadow && Shadow.Sampled != ShadowTexture)
+		{
+			DrawMovingShadows(Shadow, ViewProj, W, H);
+		}
+		glDisable(GL_BLEND);
+		SetMainPassDepth();
+		DrawScene(Shadow, Shadow.Sampled, Terms, Frustum, ViewProj, ViewFoot, 1, false);
+		Stats.bStaticLayerCached = true;
+	}
+	else
+	{
+		BeginMainPass(W, H);
+		DrawScene(Shadow, Shadow.Sampled, Terms, Frustum, ViewProj, ViewFoot, -1, false);
+		if (Lighting.bSky)
+		{
+			DrawSky(Terms, W, H);
+		}
 	}
 	glDisable(GL_DEPTH_TEST);
 	if (Post.VignetteIntensity > 0.f)
@@ -391,6 +463,163 @@ void FGLScenePass::Render()
 		DrawVignette();
 	}
 	EndMainPass();
+}
+
+uint64_t FGLScenePass::StaticLayerKey(const FShadowState& Shadow) const
+{
+	uint64_t Key = 0x6a09e667f3bcc909ull;
+	for (double E : View.Eye)
+	{
+		Key = HashMixDouble(Key, E);
+	}
+	const FVec3f* Axes[3] = { &View.Forward, &View.Right, &View.Up };
+	for (const FVec3f* A : Axes)
+	{
+		Key = HashMixDouble(HashMixDouble(HashMixDouble(Key, A->X), A->Y), A->Z);
+	}
+	const float ViewFloats[4] = { View.OrthoWidth, View.FieldOfViewDegrees, View.NearPlane, View.FarPlane };
+	for (float F : ViewFloats)
+	{
+		Key = HashMixDouble(Key, F);
+	}
+	Key = HashMix(Key, uint64_t(View.bOrthographic) | uint64_t(uint32_t(View.ViewportWidth)) << 1 |
+		uint64_t(uint32_t(View.ViewportHeight)) << 32);
+	const float LightFloats[12] = { Lighting.SunDirection.X, Lighting.SunDirection.Y, Lighting.SunDirection.Z,
+		Lighting.SunColor[0], Lighting.SunColor[1], Lighting.SunColor[2], Lighting.SunIntensity, Lighting.SkyIntensity,
+		Lighting.LowerHemisphere[0], Lighting.LowerHemisphere[1], Lighting.LowerHemisphere[2], Lighting.ShadowDistance };
+	for (float F : LightFloats)
+	{
+		Key = HashMixDouble(Key, F);
+	}
+	Key = HashMix(Key, uint64_t(Lighting.bSky) | uint64_t(Lighting.bShadows) << 1 | uint64_t(Shadow.bShadow) << 2 |
+		uint64_t(Reduction.bLevels) << 3 | uint64_t(Reduction.bCullTiny) << 4 | uint64_t(Reduction.bCullDownFaces) << 5 |
+		uint64_t(DepthMode == EDepthMode::Reversed) << 6);
+	Key = HashMixDouble(Key, Post.ExposureBias);
+	// The static shadow map, as its own key tells.
+	Key = HashMix(Key, Shadow.bShadow ? LastShadowKey : 0);
+	// Everything that stays put, in the order it was listed.
+	for (const FDrawItem& I : Items)
+	{
+		if (I.bDynamic)
+		{
+			continue;
+		}
+		Key = HashMix(Key, uint64_t(uint32_t(I.Mesh)) | (uint64_t(Meshes[size_t(I.Mesh)].Revision) << 32));
+		Key = HashMix(Key, I.Set < 0 ? 0xffffffffull : (uint64_t(uint32_t(I.Set)) | (uint64_t(Sets[size_t(I.Set)].Revision) << 32)));
+		Key = HashMix(Key, uint64_t(I.bCastShadow));
+		for (const auto& Row : I.Model.Rows)
+		{
+			for (double V : Row)
+			{
+				Key = HashMixDouble(Key, V);
+			}
+		}
+	}
+	return Key;
+}
+
+bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
+{
+	if (LayerFbo && LayerW == W && LayerH == H)
+	{
+		return true;
+	}
+	ReleaseStaticLayer();
+	glGenFramebuffers(1, &LayerFbo);
+	glGenTextures(1, &LayerColor);
+	glGenTextures(1, &LayerShadowed);
+	glGenTextures(1, &LayerDepth);
+	for (GLuint Texture : { LayerColor, LayerShadowed })
+	{
+		glBindTexture(GL_TEXTURE_2D, Texture);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	}
+	glBindTexture(GL_TEXTURE_2D, LayerDepth);
+	// The format of the frame's own depth buffer, so that it copies across.
+	if (DepthMode == EDepthMode::Reversed)
+	{
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+	}
+	else
+	{
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, W, H, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+	}
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerColor, 0);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, LayerShadowed, 0);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, LayerDepth, 0);
+	const GLenum Buffers[2] = { GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1 };
+	glDrawBuffers(2, Buffers);
+	const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	if (!bComplete)
+	{
+		ReleaseStaticLayer();
+		return false;
+	}
+	LayerW = W;
+	LayerH = H;
+	return true;
+}
+
+void FGLScenePass::ReleaseStaticLayer()
+{
+	if (LayerFbo)
+	{
+		glDeleteFramebuffers(1, &LayerFbo);
+		glDeleteTextures(1, &LayerColor);
+		glDeleteTextures(1, &LayerShadowed);
+		glDeleteTextures(1, &LayerDepth);
+	}
+	LayerFbo = LayerColor = LayerShadowed = LayerDepth = 0;
+	LayerW = LayerH = 0;
+	bLayerValid = false;
+}
+
+void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FMat4f& ViewProj, int32_t W, int32_t H)
+{
+	FMat4f InvViewProj;
+	if (!ViewProj.Invert(InvViewProj))
+	{
+		return;
+	}
+	glDisable(GL_DEPTH_TEST);
+	glDepthMask(GL_FALSE);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_BLEND);
+	glUseProgram(OverlayProgram.Get());
+	glActiveTexture(GL_TEXTURE2);
+	glBindTexture(GL_TEXTURE_2D, LayerDepth);
+	glActiveTexture(GL_TEXTURE5);
+	glBindTexture(GL_TEXTURE_2D, LayerShadowed);
+	glActiveTexture(GL_TEXTURE3);
+	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+	glActiveTexture(GL_TEXTURE4);
+	glBindTexture(GL_TEXTURE_2D, Shadow.Sampled);
+	glActiveTexture(GL_TEXTURE0);
+	glUniform1i(OverlayLoc.Depth, 2);
+	glUniform1i(OverlayLoc.Shadowed, 5);
+	glUniform1i(OverlayLoc.StaticMap, 3);
+	glUniform1i(OverlayLoc.WorkMap, 4);
+	glUniformMatrix4fv(OverlayLoc.InvViewProj, 1, GL_FALSE, InvViewProj.M);
+	glUniformMatrix4fv(OverlayLoc.ShadowTex, 1, GL_FALSE, Shadow.Fit.Tex);
+	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
+	glUniform1f(OverlayLoc.FarDepth, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
+	glUniform1f(OverlayLoc.Reversed, DepthMode == EDepthMode::Reversed ? 1.f : 0.f);
+	glBindVertexArray(GridVao);
+	glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+	glBindVertexArray(0);
+	for (GLenum Unit : { GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE4, GL_TEXTURE5 })
+	{
+		glActiveTexture(Unit);
+		glBindTexture(GL_TEXTURE_2D, 0);
+	}
+	glActiveTexture(GL_TEXTURE0);
 }
 
 void FGLScenePass::DrawCasters(GLuint Fbo, bool bClear, int32_t Dynamic, const FFrustum& LightFrustum, const FMat4f& LightClip,
@@ -461,11 +690,8 @@ FGLScenePass::FShadowState FGLScenePass::RenderShadows(GLint TargetFbo)
 	return Shadow;
 }
 
-void FGLScenePass::BeginMainPass(int32_t W, int32_t H)
+void FGLScenePass::SetMainPassDepth()
 {
-	glViewport(0, 0, W, H);
-	glDisable(GL_BLEND);
-	glDisable(GL_FRAMEBUFFER_SRGB);
 	glDepthMask(GL_TRUE);
 	if (DepthMode == EDepthMode::Reversed)
 	{
@@ -477,23 +703,31 @@ void FGLScenePass::BeginMainPass(int32_t W, int32_t H)
 		glClearDepth(1.0);
 		glDepthFunc(GL_LESS);
 	}
+}
+
+void FGLScenePass::BeginMainPass(int32_t W, int32_t H)
+{
+	glViewport(0, 0, W, H);
+	glDisable(GL_BLEND);
+	glDisable(GL_FRAMEBUFFER_SRGB);
+	SetMainPassDepth();
 	glClearColor(0.f, 0.f, 0.f, 1.f);
 	glClear(GL_DEPTH_BUFFER_BIT | (Lighting.bSky ? 0 : GL_COLOR_BUFFER_BIT));
 }
 
-void FGLScenePass::DrawScene(const FShadowState& Shadow, const FSceneLightTerms& Terms, const FFrustum& Frustum,
-	const FMat4f& ViewProj, const FFootprint& ViewFoot)
+void FGLScenePass::DrawScene(const FShadowState& Shadow, GLuint Sampled, const FSceneLightTerms& Terms, const FFrustum& Frustum,
+	const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio)
 {
 	glEnable(GL_DEPTH_TEST);
 	glEnable(GL_CULL_FACE);
 	glCullFace(GL_BACK);
 	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
 	glActiveTexture(GL_TEXTURE1);
-	glBindTexture(GL_TEXTURE_2D, Shadow.Sampled);
+	glBindTexture(GL_TEXTURE_2D, Sampled);
 	glActiveTexture(GL_TEXTURE0);
 	for (int v = 0; v < 2; ++v)
 	{
-		const int32_t K = v + (Shadow.bShadow ? 2 : 0);
+		const int32_t K = v + (Shadow.bShadow ? 2 + (bRatio ? 4 : 0) : 0);
 		const FSceneUniforms& L = SceneLoc[K];
 		glUseProgram(SceneProgram[K].Get());
 		if (Shadow.bShadow)
@@ -517,7 +751,7 @@ void FGLScenePass::DrawScene(const FShadowState& Shadow, const FSceneLightTerms&
 		glUniform1f(L.Exposure, Terms.Exposure);
 		std::memcpy(CurrentShadowTex.M, Shadow.Fit.Tex, sizeof(CurrentShadowTex.M));
 		bCurrentShadow = Shadow.bShadow;
-		DrawItems(false, v == 1, Frustum, ViewProj, K, ViewFoot);
+		DrawItems(false, v == 1, Frustum, ViewProj, K, ViewFoot, Dynamic);
 	}
 	glDisable(GL_CULL_FACE);
 }

@@ -29,6 +29,8 @@ struct FSceneStats
 	int64_t ShadowProxyInstances = 0; // moving instances that cast through their bounding box
 	bool bShadowRendered = false;     // the map of the casters that stay put was redrawn
 	int32_t DynamicShadowCasters = 0; // 1 when moving casters were drawn over it this frame
+	bool bStaticLayerCaptured = false; // the layer of what stays put was drawn into the cache
+	bool bStaticLayerCached = false;   // the frame started from the cached layer (captured now or before)
 };
 
 // What the scene pass may simplify, leave out or reuse to draw a frame with
@@ -39,7 +41,11 @@ struct FSceneReduction
 	bool bLevels = true;        // simplified levels of instanced kinds, by their size on screen
 	bool bCullTiny = true;      // instances below MinVisibleRadius on screen
 	bool bCullDownFaces = true; // faces of upright instances that point down, when the eye is above them
-	static FSceneReduction None() { return { false, false, false }; }
+	// While the view, the light and everything that stays put are unchanged,
+	// the layer of what stays put is drawn once and copied; only what moves
+	// is drawn over it, with its shadows.
+	bool bStaticCache = true;
+	static FSceneReduction None() { return { false, false, false, false }; }
 };
 
 class FGLScenePass
@@ -201,8 +207,17 @@ private:
 	void DrawCasters(GLuint Fbo, bool bClear, int32_t Dynamic, const FFrustum& LightFrustum, const FMat4f& LightClip,
 		const FFootprint& LightFoot);
 	void BeginMainPass(int32_t Width, int32_t Height);
-	void DrawScene(const FShadowState& Shadow, const FSceneLightTerms& Terms, const FFrustum& Frustum, const FMat4f& ViewProj,
-		const FFootprint& ViewFoot);
+	void SetMainPassDepth();
+	// Dynamic: -1 every item, 0 those that stay put, 1 those that move.
+	// Sampled: the shadow map; bRatio: also write the colour in shadow.
+	void DrawScene(const FShadowState& Shadow, GLuint Sampled, const FSceneLightTerms& Terms, const FFrustum& Frustum,
+		const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio);
+	// The still-camera cache: the key of what the static layer shows, the
+	// cache's target, and the moving casters' shadows over a copy of it.
+	uint64_t StaticLayerKey(const FShadowState& Shadow) const;
+	bool EnsureStaticLayer(int32_t Width, int32_t Height);
+	void DrawMovingShadows(const FShadowState& Shadow, const FMat4f& ViewProj, int32_t Width, int32_t Height);
+	void ReleaseStaticLayer();
 	void DrawSky(const FSceneLightTerms& Terms, int32_t Width, int32_t Height);
 	void DrawVignette();
 	void EndMainPass();
@@ -211,11 +226,12 @@ private:
 	// Scene programs by variant: bit 0 instanced, bit 1 shadowed. Separate
 	// programs keep the per-vertex work of plain meshes and of unshadowed
 	// frames small. Shadow programs: [0] plain, [1] instanced.
-	FGLProgram SceneProgram[4], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
+	// Bit 2: also writes the colour in shadow (shadowed only), for the cached layer.
+	FGLProgram SceneProgram[8], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
 	struct FSceneUniforms
 	{
 		GLint Mvp, NormalMat, ShadowModel, ShadowNormal, ToSun, SunColor, SkyColor, GroundColor, ShadowMap, Exposure;
-	} SceneLoc[4]{};
+	} SceneLoc[8]{};
 	GLint ShadowMvpLoc[3] = { -1, -1, -1 };
 	GLint ProxyBoxMinLoc = -1, ProxyBoxSizeLoc = -1;
 	GLuint ProxyVao = 0, ProxyVbo = 0, ProxyIbo = 0; // the unit cube of the shadow proxies
@@ -225,6 +241,16 @@ private:
 		GLint Forward, Right, Up, TanX, TanY, ToSun, SunColor, Zenith, Horizon, Ground, Exposure;
 	} SkyLoc{};
 	FGLProgram VignetteProgram;
+	FGLProgram OverlayProgram;
+	struct
+	{
+		GLint Depth, Shadowed, StaticMap, WorkMap, InvViewProj, ShadowTex, Viewport, FarDepth, Reversed;
+	} OverlayLoc{};
+	// The cached layer: colour, the same in the sun's shadow, and depth.
+	GLuint LayerFbo = 0, LayerColor = 0, LayerShadowed = 0, LayerDepth = 0;
+	int32_t LayerW = 0, LayerH = 0;
+	uint64_t LayerKey = 0, PreviousLayerKey = 0;
+	bool bLayerValid = false;
 	GLint VignetteLoc = -1;
 	GLuint GridVao = 0, GridVbo = 0, GridIbo = 0;
 	GLsizei GridIndexCount = 0;

@@ -98,7 +98,10 @@ VARYING vec3 vAmbient;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
-out vec4 oColor;
+layout(location = 0) out vec4 oColor;
+#ifdef SHADOW_RATIO
+layout(location = 1) out vec4 oShadowed;
+#endif
 vec4 Finish(vec3 linear);
 void main()
 {
@@ -110,6 +113,11 @@ void main()
 	}
 #endif
 	oColor = Finish(vAmbient + vSun * lit);
+#ifdef SHADOW_RATIO
+	// For the cached layer: the pixel in the sun's shadow, which the shadows
+	// of the moving casters put in its place.
+	oShadowed = Finish(vAmbient);
+#endif
 }
 )";
 
@@ -192,6 +200,50 @@ void main()
 	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
 	vColor = vec3(pow(max(1.0 - uVignette * r2, 0.0), 1.0 / 2.4));
 	gl_Position = vec4(aNdc, 0.0, 1.0);
+}
+)";
+
+	// Over a copy of the cached layer: the shadows of the casters that move,
+	// on the layer's pixels the sun lights in the map of the casters that stay
+	// put but not in the working map (both kinds): there the layer's shadowed
+	// colour replaces the lit one; other pixels are discarded.
+	const char* const ShadowOverlayVs = R"(
+layout(location = 0) in vec2 aNdc;
+void main()
+{
+	gl_Position = vec4(aNdc, 0.0, 1.0);
+}
+)";
+	const char* const ShadowOverlayFs = R"(
+uniform sampler2D uDepth;
+uniform sampler2D uShadowed;
+uniform sampler2DShadow uStaticMap;
+uniform sampler2DShadow uWorkMap;
+uniform mat4 uInvViewProj;  // clip to eye-relative world
+uniform mat4 uShadowTex;    // eye-relative world to map coordinates
+uniform vec2 uViewport;
+uniform float uFarDepth;
+uniform float uReversed;
+out vec4 oColor;
+void main()
+{
+	float d = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
+	if (d == uFarDepth)
+	{
+		discard;
+	}
+	vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
+	vec4 w = uInvViewProj * vec4(ndc, uReversed > 0.5 ? d : d * 2.0 - 1.0, 1.0);
+	vec3 s = (uShadowTex * vec4(w.xyz / w.w, 1.0)).xyz;
+	if (any(lessThanEqual(s, vec3(0.0))) || any(greaterThanEqual(s, vec3(1.0))))
+	{
+		discard;
+	}
+	if (texture(uStaticMap, s) < 0.5 || texture(uWorkMap, s) >= 0.5)
+	{
+		discard;
+	}
+	oColor = texelFetch(uShadowed, ivec2(gl_FragCoord.xy), 0);
 }
 )";
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The GLSL of the scene pass: the lit scene (variants by INSTANCED and
-// SHADOWED), the shadow casters (INSTANCED, PROXY), the sky and the vignette.
+// The GLSL of the scene pass: the lit scene (variants by INSTANCED, SHADOWED
+// and SHADOW_RATIO), the shadow casters (INSTANCED, PROXY), the sky, the
+// vignette and the moving casters' shadows over the cached layer.
 
 #include <string>
 
@@ -16,6 +17,8 @@ namespace GLSceneShaders
 	extern const char* const SkyVs; // calls Finish: build it WithFinish
 	extern const char* const ColorFs;
 	extern const char* const VignetteVs;
+	extern const char* const ShadowOverlayVs;
+	extern const char* const ShadowOverlayFs;
 
 	// A source with the finishing functions put before it.
 	std::string WithFinish(const char* Body);
