@@ -119,6 +119,10 @@ public:
 	bool UpdateDirections();
 	void ShowRouteGuide();
 	FVector DestinationLocation() const;
+	// The driving frame's re-route step: the timer runs down every frame; off
+	// the route, with the frame's stretch found and the timer run out, the
+	// route is planned again from the node ahead of the car.
+	void RerouteStep(bool bOffRoute, bool bFoundStretch, const FStreetPos& Pos, float DeltaSeconds);
 	void UpdateStreetName(const FVector& Point);
 
 	// ---- Ride-along (CityRideAlong.cpp)

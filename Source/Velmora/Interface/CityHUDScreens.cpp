@@ -5,14 +5,165 @@
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 #include "Velmora/Interface/CityTexts.h"
+#include "Velmora/VelmoraMath.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace CityPalette;
 
 // ---- The technician's screen ------------------------------------------------
-// Not built yet: nothing is drawn.
-void ACityHUD::DrawDriveScreen(float, float) {}
+namespace
+{
+	// Whole numbers on screen round to the nearest, halves up.
+	int32 RoundHalfUp(double Value)
+	{
+		return static_cast<int32>(std::floor(Value + 0.5));
+	}
+
+	// Width in pixels that a label of this many characters takes at a nominal
+	// size (the canvas's per-character measure of the label's font size).
+	float MeasuredLabelWidth(const FString& Text, float Size, float Scale)
+	{
+		const int32 FontSize = FMath::Max(FMath::RoundToInt(Size * Scale * 0.65f), 7);
+		return static_cast<float>(Text.Len()) * 0.55f * static_cast<float>(FontSize) * (4.f / 3.f);
+	}
+
+	void DrawCard(ACityHUD* Hud, float X, float Y, float W, float H)
+	{
+		Hud->DrawPanel(X, Y, W, H);
+	}
+} // namespace
+
+void ACityHUD::DrawDriveScreen(float W, float H)
+{
+	const ACityCamera* Pawn = Cast<ACityCamera>(GetOwningPawn());
+	if (!Pawn)
+	{
+		return;
+	}
+	const float S = UiScale;
+	const float Yb = H - 35.f * S;
+
+	if (Pawn->bGameOver)
+	{
+		DrawRect(Veil, 0.f, 0.f, W, H);
+		const float L = (W - 580.f * S) / 2.f;
+		const float T = (H - 318.f * S) / 2.f;
+		DrawRoundedRect(this, L - S, T + 3.f * S, 580.f * S + 2.f * S, 318.f * S + 2.f * S, 17.f * S, ShadowColor);
+		DrawRoundedRect(this, L, T, 580.f * S, 318.f * S, 16.f * S, PanelColor);
+		const float Mid = W / 2.f;
+		DrawLabel(UiText(29, Language), Mid, T + 34.f * S, 13.f, Mint, true);
+		DrawLabel(UiText(28, Language), Mid, T + 70.f * S, 34.f, Cream, true);
+		DrawLabel(UiText(30, Language) + FString::Printf(TEXT("%d"), Pawn->Score) + TEXT("        ") +
+		        UiText(31, Language) + FString::Printf(TEXT("%d"), Pawn->BestScore),
+		    Mid, T + 116.f * S, 20.f, Orange, true);
+		DrawRect(Slate, L + 30.f * S, T + 146.f * S, 580.f * S - 60.f * S, S);
+		DrawLabel(UiText(32, Language), Mid, T + 174.f * S, 18.f, Cream, true);
+		DrawLabel(UiText(33, Language), Mid, T + 200.f * S, 13.f, GreyTeal, true);
+		DrawButton(EMenuAction::StartTechnician, Mid - 206.f * S, T + 238.f * S, 200.f * S, 44.f * S,
+		    UiText(34, Language), Orange, Cream, PanelColor, 19.f);
+		DrawButton(EMenuAction::BackToMenu, Mid + 6.f * S, T + 238.f * S, 200.f * S, 44.f * S, UiText(16, Language),
+		    Slate, Mint, Cream, 19.f);
+		return;
+	}
+
+	// Destination marker over the call's node.
+	const FVector Destination = Pawn->Streets.Nodes.IsValidIndex(Pawn->DestinationNode)
+	    ? Pawn->Streets.Nodes[Pawn->DestinationNode]
+	    : FVector::ZeroVector;
+	const FVector Marker = Project(Destination + FVector(0.0, 0.0, 1700.0), true);
+	const float MX = static_cast<float>(Marker.X);
+	const float MY = static_cast<float>(Marker.Y);
+	if (Marker.Z > 0.0 && MX > 30.f * S && MX < W - 30.f * S && MY > 150.f * S && MY < H - 130.f * S)
+	{
+		DrawDisc(this, FVector2D(MX, MY), 15.4f * S, PanelColor);
+		DrawDisc(this, FVector2D(MX, MY), 14.f * S, Orange);
+		DrawDisc(this, FVector2D(MX, MY), 5.f * S, PanelColor);
+		DrawRoundedRect(this, MX - 36.f * S, MY + 20.f * S, 72.f * S, 22.f * S, 6.f * S, PanelColor);
+		const int32 Metres = RoundHalfUp(HorizontalDist(Pawn->CarPosition, Destination) / 100.0);
+		DrawLabel(FString::Printf(TEXT("%d"), Metres) + UiText(41, Language), MX, MY + 31.f * S, 14.f, Cream, true);
+	}
+
+	// Call card with its time bar.
+	DrawCard(this, 20.f * S, 20.f * S, 382.f * S, 122.f * S);
+	DrawLabel(UiText(17, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
+	DrawLabel(CallText(Pawn->CallIndex, Language), 36.f * S, 62.f * S, 19.f, Cream, false);
+	FString StreetLine;
+	for (int32 Index = 0; Index < FMath::Min(Pawn->DestinationStreets.Num(), 2); ++Index)
+	{
+		if (Index > 0)
+		{
+			StreetLine += UiText(19, Language);
+		}
+		StreetLine += Pawn->DestinationStreets[Index];
+	}
+	if (StreetLine.IsEmpty())
+	{
+		StreetLine = TEXT("-");
+	}
+	DrawLabel(StreetLine, 36.f * S, 86.f * S, 15.f, Orange, false);
+	if (Pawn->City && Pawn->City->Landmarks.IsValidIndex(Pawn->DestinationLandmark))
+	{
+		const FCityLandmark& Near = Pawn->City->Landmarks[Pawn->DestinationLandmark];
+		DrawLabel(UiText(18, Language) + (Language == 0 ? Near.Label : Near.LocalName), 36.f * S, 106.f * S, 13.f,
+		    GreyTeal, false);
+	}
+	DrawRect(Slate, 36.f * S, 124.f * S, 350.f * S, 5.f * S);
+	const float Left = FMath::Max(FMath::Min(Pawn->TimeLeft / FMath::Max(Pawn->TimeLimit, 1.f), 1.f), 0.f);
+	DrawRect(Left < 0.25f ? AlertRed : Orange, 36.f * S, 124.f * S, 350.f * S * Left, 5.f * S);
+
+	// Score card: points, speed and lives.
+	const float X = W - 196.f * S;
+	DrawCard(this, X, 20.f * S, 176.f * S, 84.f * S);
+	DrawLabel(FString::Printf(TEXT("%d"), Pawn->Score), X + 16.f * S, 48.f * S, 30.f, Cream, false);
+	DrawLabel(UiText(20, Language), X + 16.f * S, 82.f * S, 13.f, GreyTeal, false);
+	DrawLabel(FString::Printf(TEXT("%d km/h"), RoundHalfUp(std::fabs(Pawn->CarSpeed) * 3.6)), X + 104.f * S, 44.f * S,
+	    13.f, GreyTeal, false);
+	for (int32 Life = 0; Life < 3; ++Life)
+	{
+		DrawDisc(
+		    this, FVector2D(X + (112.f + 20.f * Life) * S, 82.f * S), 6.f * S, Pawn->Lives > Life ? Orange : Slate);
+	}
+
+	// Direction card: at the top centre on a wide canvas, else under the call card.
+	if (!Pawn->DirectionText.IsEmpty())
+	{
+		// The width comes from the character count; a text that measures wider
+		// (Greek directions can) widens the card to hold it.
+		float CardW = FMath::Max(9.6f * Pawn->DirectionText.Len() + 48.f, 280.f) * S;
+		CardW = FMath::Max(CardW, MeasuredLabelWidth(Pawn->DirectionText, 18.f, S) + 48.f * S);
+		// Half a pixel of slack: W and 1440 s come from the same canvas size but
+		// are rounded differently at some sizes (1680 x 1050).
+		const float Top = W + 0.5f >= 1440.f * S ? 20.f * S : 156.f * S;
+		DrawCard(this, W / 2.f - CardW / 2.f, Top, CardW, 44.f * S);
+		DrawLabel(Pawn->DirectionText, W / 2.f, Top + 22.f * S, 18.f, Cream, true);
+	}
+
+	// Toast, fading out over its last 0.4 s.
+	if (Pawn->ToastTime > 0.f)
+	{
+		const float A = FMath::Min(2.5f * Pawn->ToastTime, 1.f);
+		FLinearColor Back = PanelColor;
+		Back.A *= A;
+		FLinearColor Ink = Orange;
+		Ink.A = A;
+		DrawRoundedRect(this, W / 2.f - 150.f * S, 0.32f * H - 26.f * S, 300.f * S, 52.f * S, 14.f * S, Back);
+		DrawLabel(Pawn->ToastText, W / 2.f, 0.32f * H, 26.f, Ink, true);
+	}
+
+	if (W > 1200.f * S)
+	{
+		DrawCard(this, W / 2.f - 270.f * S, Yb - 16.f * S, 540.f * S, 33.f * S);
+		DrawLabel(UiText(Pawn->bSelectionShown ? 46 : 45, Language), W / 2.f, Yb, 14.f, Cream, true);
+	}
+
+	DrawNameList(W, Yb - 66.f * S, Pawn->CurrentStreet);
+
+	DrawCard(this, W - 90.f * S, Yb - 15.f * S, 70.f * S, 31.f * S);
+	DrawButton(EMenuAction::BackToMenu, W - 86.f * S, Yb - 11.f * S, 62.f * S, 23.f * S, UiText(16, Language), Slate,
+	    Mint, Cream, 15.f);
+}
 // ---- end of the technician's screen -----------------------------------------
 
 
