@@ -3,6 +3,7 @@
 // the shift with the best score, the collisions switch, and the demo city's start.
 
 #include "TechnicianRig.h"
+#include "Smoke/Autopilot.h"
 
 #include "Engine/Framework/InputCore.h"
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -444,3 +446,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, TechnicianCollisionsSwitch,
     testing::Values(FSwitchCase{"GhostTraffic", "-GhostTraffic", false, true, true},
         FSwitchCase{"NoTraffic", "-NoTraffic", true, true, false}),
     [](const testing::TestParamInfo<FSwitchCase>& Info) { return std::string(Info.param.Label); });
+
+// ---------------------------------------------------------------------------
+// Playable: a driver that sees only the screen reaches the first three calls
+// through solid traffic, holding keys as a player would.
+
+TEST(TechnicianAutopilot, ReachesTheFirstThreeCallsThroughSolidTraffic)
+{
+	FScopedSettings Settings("");
+	CameraTest::FCameraRig Rig;
+	ASSERT_TRUE(StartDemoShift(Rig));
+	ACityCamera& Camera = *Rig.Camera;
+	ASSERT_TRUE(Camera.Traffic.IsRunning());
+	ASSERT_TRUE(Camera.bSolidTraffic);
+
+	FAutopilot Pilot(
+	    [&Rig](const FKey& Key, bool bDown) { bDown ? Rig.World.PressKey(Key) : Rig.World.ReleaseKey(Key); });
+	const float Dt = CameraTest::FRigOptions().FixedDeltaSeconds;
+	int32 Calls = 0;
+	int32 Collisions = 0;
+	int32 CallCollisions = 0;
+	float CallTime = 0.f;
+	std::string Figures;
+	for (int32 Frame = 0; Frame < 60 * 600 && Calls < 3; ++Frame)
+	{
+		const int32 ScoreBefore = Camera.Score;
+		const float LimitBefore = Camera.TimeLimit;
+		Pilot.Drive(Camera, Dt);
+		ASSERT_TRUE(Rig.World.RunFrame());
+		CallTime += Dt;
+		if (std::getenv("PILOT_TRACE") && Frame % 60 == 0)
+		{
+			std::printf("t=%.0f car=(%.0f,%.0f) yaw=%.0f v=%.1f path=%d dest=(%.0f,%.0f) %s lives=%d\n", CallTime,
+			    Camera.CarPosition.X, Camera.CarPosition.Y, Camera.CarYaw, Camera.CarSpeed, Pilot.GetPath().Num(),
+			    Camera.DestinationLocation().X, Camera.DestinationLocation().Y, Camera.DirectionText.ToUTF8().c_str(),
+			    Camera.Lives);
+		}
+		if (Camera.CrashCooldown == 2.f)
+		{
+			++Collisions;
+			++CallCollisions;
+		}
+		ASSERT_EQ(Camera.Lives, 3) << "call " << Calls + 1 << " was missed after " << CallTime << " s of "
+		                           << LimitBefore << " (" << Camera.DirectionText.ToUTF8() << ")";
+		if (Camera.Score >= ScoreBefore + 100)
+		{
+			++Calls;
+			char Line[160];
+			std::snprintf(Line, sizeof(Line), "call %d: %.1f s of %.1f s, %d collisions, %d points; ", Calls, CallTime,
+			    LimitBefore, CallCollisions, Camera.Score - ScoreBefore);
+			Figures += Line;
+			CallTime = 0.f;
+			CallCollisions = 0;
+		}
+	}
+	Pilot.Release();
+	EXPECT_EQ(Calls, 3) << Figures;
+	RecordProperty("Figures", Figures);
+	RecordProperty("Collisions", Collisions);
+	std::printf("Autopilot: %s%d collisions in all\n", Figures.c_str(), Collisions);
+}
