@@ -5,6 +5,8 @@
 #include "TechnicianRig.h"
 #include "Smoke/Autopilot.h"
 
+#include "Engine/Core/Config.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Framework/InputCore.h"
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 
@@ -12,8 +14,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using CameraTest::FScopedSettings;
 using TechnicianTest::FTechnicianRig;
@@ -505,4 +512,64 @@ TEST(TechnicianAutopilot, ReachesTheFirstThreeCallsThroughSolidTraffic)
 	RecordProperty("Figures", Figures);
 	RecordProperty("Collisions", Collisions);
 	std::printf("Autopilot: %s%d collisions in all\n", Figures.c_str(), Collisions);
+}
+
+// ---------------------------------------------------------------------------
+// The best score survives a kill at any moment: a child keeps ending shifts
+// with a new best (each one written and flushed), and is killed at a random
+// moment; the settings file then still parses and holds a best at least as
+// high as the one before the child started.
+
+namespace
+{
+	int32 BestInFile(const std::string& Text, bool& bParsed)
+	{
+		FConfigFile File;
+		bParsed = File.ParseText(FString(Text));
+		const FString* Value = File.FindValue(TEXT("Velmora"), TEXT("Best"));
+		return Value ? std::atoi(Value->ToUTF8().c_str()) : -1;
+	}
+} // namespace
+
+TEST(TechnicianBest, AKillAtAnyMomentKeepsTheEarlierBest)
+{
+	FScopedSettings Settings("[Velmora]\nGreek=False\nBest=10\n");
+	FTechnicianRig Rig;
+	Rig.Start(NetworkJson("\"\",\"Main\"", "[0,0,0],[100,0,0],[700,0,0]", "[0,1,4,1,1],[1,2,4,1,1]"));
+	ACityCamera& Camera = *Rig.Camera;
+	std::mt19937 Random(20261231);
+	int32 Best = 10;
+	int32 Raised = 0;
+	for (int32 Run = 0; Run < 150; ++Run)
+	{
+		const pid_t Child = fork();
+		ASSERT_GE(Child, 0);
+		if (Child == 0)
+		{
+			FLog::SetEchoToStderr(false);
+			for (int32 Shift = 1;; ++Shift)
+			{
+				Rig.Drive(FVector(5000.0, 0.0, 0.0), 0.f);
+				Camera.Lives = 1;
+				Camera.TimeLeft = 0.01f;
+				Camera.BestScore = Best + Shift - 1;
+				Camera.Score = Best + Shift;
+				Rig.Frame(0.1f);
+			}
+		}
+		usleep(std::uniform_int_distribution<int>(0, 3000)(Random));
+		kill(Child, SIGKILL);
+		int Status = 0;
+		waitpid(Child, &Status, 0);
+		bool bParsed = false;
+		const std::string Text = Settings.FileText();
+		const int32 Now = BestInFile(Text, bParsed);
+		ASSERT_TRUE(bParsed) << "run " << Run << ": " << Text;
+		ASSERT_GE(Now, Best) << "run " << Run << ": " << Text;
+		EXPECT_NE(Text.find("Greek=False"), std::string::npos) << "the other settings stay";
+		Raised += Now > Best ? 1 : 0;
+		Best = Now;
+	}
+	EXPECT_GT(Raised, 0) << "the children wrote new bests";
+	RecordProperty("FinalBest", Best);
 }
