@@ -12,13 +12,6 @@ using namespace CityTest;
 
 namespace
 {
-	void ExpectVector(const FVector& Actual, const FVector& Expected, double Tolerance = 1e-12)
-	{
-		EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-		EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-		EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-	}
-
 	TEST(AddFileTriangle, ReversesTheWindingAndKeepsTheRecordsNormal)
 	{
 		FProcMeshSection Section;
