@@ -132,10 +132,8 @@ TEST(ShadowFit, RegionHoldsForASmallMoveAndChangesWithALargeOneOrTheSun)
 			Mx[1] -= float(Dy);
 			return FitSunShadow(Moved, Afternoon(), Mn, Mx, EDepthMode::Reversed, 2048);
 		};
-		const FShadowFit Nudged = FitAfterMove(1.0);
-		EXPECT_EQ(Nudged.Size, Still.Size);
-		EXPECT_EQ(Nudged.CentreX, Still.CentreX);
-		EXPECT_EQ(Nudged.CentreY, Still.CentreY);
+		EXPECT_EQ(FitAfterMove(1.0).RegionKey(1), Still.RegionKey(1));
+		EXPECT_EQ(FitAfterMove(-37.5).RegionKey(1), Still.RegionKey(1));
 		EXPECT_NE(FitAfterMove(20000.0).RegionKey(1), Still.RegionKey(1));
 		FSceneLighting Later = Afternoon();
 		Later.SunDirection = Normalized({ -0.3f, 0.4f, -0.8f });

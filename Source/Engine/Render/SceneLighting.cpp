@@ -104,8 +104,10 @@ FShadowFit FitSunShadow(const FViewSetup& View, const FSceneLighting& Lighting, 
 	const double Snap = Size / 16.0;
 	const double Cx = std::round((X0 + X1) * 0.5 / Snap) * Snap;
 	const double Cy = std::round((Y0 + Y1) * 0.5 / Snap) * Snap;
-	F0 -= 100.0;
-	F1 += 100.0;
+	// The depth range too moves in steps (outward), or the float rounding of
+	// eye-relative bounds would change the map with every move of the eye.
+	F0 = std::floor((F0 - 100.0) / Snap) * Snap;
+	F1 = std::ceil((F1 + 100.0) / Snap) * Snap;
 	const double Depth = F1 - F0;
 	Fit.TexelWorld = float(Size / MapSize);
 	Fit.Size = Size;
