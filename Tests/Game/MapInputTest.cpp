@@ -94,7 +94,7 @@ namespace
 		APlayerController* Controller = nullptr;
 		ACityHUD* Hud = nullptr;
 	};
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The gamepad's virtual inputs.
@@ -108,8 +108,13 @@ TEST(MapInputPad, TheDeadZoneIsComparedInSinglePrecision)
 	};
 	// 0.14f is a little above the double 0.14: only a float comparison keeps it at rest.
 	const FCase Cases[] = {
-		{0.f, 0.f}, {0.14f, 0.f}, {-0.14f, 0.f}, {std::nextafter(0.14f, 1.f), std::nextafter(0.14f, 1.f)},
-		{-0.15f, -0.15f}, {0.6f, 0.6f}, {1.f, 1.f},
+		{0.f, 0.f},
+		{0.14f, 0.f},
+		{-0.14f, 0.f},
+		{std::nextafter(0.14f, 1.f), std::nextafter(0.14f, 1.f)},
+		{-0.15f, -0.15f},
+		{0.6f, 0.6f},
+		{1.f, 1.f},
 	};
 	const FKey Sticks[] = {EKeys::Gamepad_LeftX, EKeys::Gamepad_LeftY, EKeys::Gamepad_RightX, EKeys::Gamepad_RightY};
 	float ACityCamera::*const Inputs[] = {
@@ -123,7 +128,8 @@ TEST(MapInputPad, TheDeadZoneIsComparedInSinglePrecision)
 			R.Input().RunInputPass();
 			R.Camera->PollGamepad(R.Controller, Dt);
 			EXPECT_EQ(R.Camera->*Inputs[S], Case.Expected) << Sticks[S].ToString().ToUTF8() << " " << Case.Value;
-			EXPECT_EQ(R.Camera->bSelectionShown, Case.Expected != 0.f) << Sticks[S].ToString().ToUTF8() << " " << Case.Value;
+			EXPECT_EQ(R.Camera->bSelectionShown, Case.Expected != 0.f)
+				<< Sticks[S].ToString().ToUTF8() << " " << Case.Value;
 		}
 	}
 }
@@ -195,8 +201,11 @@ TEST(MapInputPad, TheRepeatDirectionFollowsTheStickAndRestartsAtRest)
 		int32 Expected;
 	};
 	const FCase Cases[] = {
-		{"up: previous", 0.f, 0.8f, -1}, {"down: next", 0.f, -0.8f, 1}, {"right: next", 0.8f, 0.f, 1},
-		{"left: previous", -0.8f, 0.f, -1}, {"exactly 0.6: none", 0.6f, -0.6f, 0},
+		{"up: previous", 0.f, 0.8f, -1},
+		{"down: next", 0.f, -0.8f, 1},
+		{"right: next", 0.8f, 0.f, 1},
+		{"left: previous", -0.8f, 0.f, -1},
+		{"exactly 0.6: none", 0.6f, -0.6f, 0},
 		{"the vertical wins", -0.9f, -0.7f, 1},
 	};
 	for (const FCase& Case : Cases)
@@ -283,7 +292,7 @@ TEST_P(MapInputPan, TheGroundFollowsTheCursorFromTheSecondFrame)
 	FInputRig R;
 	const FVector Start(1000.0, 2000.0, 0.0);
 	R.Place(Start, 14400.f, Case.Pitch, Case.Yaw); // 10 cm per pixel at 1440 pixels
-	R.Camera->TargetPitch = Case.Pitch;            // an unclamped tilt, as before the first update
+	R.Camera->TargetPitch = Case.Pitch; // an unclamped tilt, as before the first update
 
 	R.Mouse(700.f, 400.f);
 	R.Press(EKeys::RightMouseButton);
@@ -517,8 +526,11 @@ TEST(MapInputKeys, TabStepsTheSubViewsOfASpecialLandmarkOnly)
 		int32 Expected;
 	};
 	const FCase Cases[] = {
-		{"nothing focused", -1, -1, -1}, {"ordinary landmark", 0, -1, -1}, {"special, from none", 3, -1, 0},
-		{"special, from 0", 3, 0, 1}, {"special, from 2 back to 0", 3, 2, 0},
+		{"nothing focused", -1, -1, -1},
+		{"ordinary landmark", 0, -1, -1},
+		{"special, from none", 3, -1, 0},
+		{"special, from 0", 3, 0, 1},
+		{"special, from 2 back to 0", 3, 2, 0},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -655,9 +667,9 @@ TEST(MapInputTour, WhatStopsTheTourAndWhatItsStopDoesNot)
 {
 	enum EInput
 	{
-		Key,    // tap Key
+		Key, // tap Key
 		HeldKey, // hold Key
-		Click,  // click at Point
+		Click, // click at Point
 	};
 	struct FCase
 	{
@@ -705,8 +717,12 @@ TEST(MapInputTour, WhatStopsTheTourAndWhatItsStopDoesNot)
 		R.Frame();
 		switch (Case.Kind)
 		{
-		case Key: R.Tap(Case.Key); break;
-		case HeldKey: R.Press(Case.Key); break;
+		case Key:
+			R.Tap(Case.Key);
+			break;
+		case HeldKey:
+			R.Press(Case.Key);
+			break;
 		case Click:
 			R.Mouse(static_cast<float>(Case.Point.X), static_cast<float>(Case.Point.Y));
 			R.Tap(EKeys::LeftMouseButton);

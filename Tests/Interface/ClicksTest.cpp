@@ -103,7 +103,7 @@ namespace
 			{"one out below", {Cx, B.Max.Y + 1.0}, false},
 		};
 	}
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Edges: every kind of region takes a point strictly inside it only.
@@ -139,7 +139,9 @@ TEST_P(ClickRegionEdges, TakeOnlyPointsStrictlyInside)
 		const bool bSeat = R.Camera->bDriverSeat;
 		switch (Case.Region)
 		{
-		case ERegion::Button: R.AddButton(EMenuAction::ToggleView, Region); break;
+		case ERegion::Button:
+			R.AddButton(EMenuAction::ToggleView, Region);
+			break;
 		case ERegion::Companion:
 			R.Hud->CompanionButton = Region;
 			R.Hud->CompanionLandmark = R.Clock;
@@ -147,7 +149,9 @@ TEST_P(ClickRegionEdges, TakeOnlyPointsStrictlyInside)
 		case ERegion::SubView:
 			R.Hud->PartButtons = {Box(0.0, 0.0, 10.0, 10.0), Box(20.0, 0.0, 30.0, 10.0), Region};
 			break;
-		case ERegion::Return: R.Hud->ReturnButton = Region; break;
+		case ERegion::Return:
+			R.Hud->ReturnButton = Region;
+			break;
 		}
 
 		const bool bTaken = R.Hud->HandleClick(Edge.Point);
@@ -155,7 +159,9 @@ TEST_P(ClickRegionEdges, TakeOnlyPointsStrictlyInside)
 		EXPECT_EQ(bTaken, Edge.bInside) << Edge.Where;
 		switch (Case.Region)
 		{
-		case ERegion::Button: EXPECT_EQ(R.Camera->bDriverSeat, Edge.bInside ? !bSeat : bSeat) << Edge.Where; break;
+		case ERegion::Button:
+			EXPECT_EQ(R.Camera->bDriverSeat, Edge.bInside ? !bSeat : bSeat) << Edge.Where;
+			break;
 		case ERegion::Companion:
 			EXPECT_EQ(R.Camera->FocusedLandmark, Edge.bInside ? R.Clock : R.Fortress) << Edge.Where;
 			break;
@@ -383,11 +389,20 @@ TEST(ClickActions, EachIdRunsItsOwnOperation)
 		EEffect Effect;
 	};
 	const FCase Cases[] = {
-		{EMenuAction::StartTechnician, None}, {EMenuAction::StartRide, None}, {EMenuAction::ToggleTour, None},
-		{EMenuAction::StartFlyOver, None}, {EMenuAction::Explore, MenuClosed}, {EMenuAction::Greek, GreekOn},
-		{EMenuAction::English, GreekOff}, {EMenuAction::Credits, CreditsShown}, {EMenuAction::Exit, ExitRequested},
-		{EMenuAction::BackToMenu, MenuShown}, {EMenuAction::ToggleView, SeatToggled},
-		{EMenuAction::OpenLink, LinkOpened}, {12, None}, {-1, None},
+		{EMenuAction::StartTechnician, None},
+		{EMenuAction::StartRide, None},
+		{EMenuAction::ToggleTour, None},
+		{EMenuAction::StartFlyOver, None},
+		{EMenuAction::Explore, MenuClosed},
+		{EMenuAction::Greek, GreekOn},
+		{EMenuAction::English, GreekOff},
+		{EMenuAction::Credits, CreditsShown},
+		{EMenuAction::Exit, ExitRequested},
+		{EMenuAction::BackToMenu, MenuShown},
+		{EMenuAction::ToggleView, SeatToggled},
+		{EMenuAction::OpenLink, LinkOpened},
+		{12, None},
+		{-1, None},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -403,16 +418,15 @@ TEST(ClickActions, EachIdRunsItsOwnOperation)
 		EXPECT_TRUE(R.Hud->HandleClick(FVector2D(150.0, 120.0))) << Case.Action;
 
 		EXPECT_EQ(R.Camera->bMenuShown, Case.Effect == MenuShown) << Case.Action;
-		EXPECT_EQ(R.Camera->bGreek, Case.Effect == GreekOn || (bStartGreek && Case.Effect != GreekOff))
-			<< Case.Action;
+		EXPECT_EQ(R.Camera->bGreek, Case.Effect == GreekOn || (bStartGreek && Case.Effect != GreekOff)) << Case.Action;
 		EXPECT_EQ(R.Camera->bCreditsShown, Case.Effect == CreditsShown) << Case.Action;
 		EXPECT_EQ(FPlatformMisc::IsExitRequested(), Case.Effect == ExitRequested) << Case.Action;
 		EXPECT_EQ(R.Camera->bDriverSeat, Case.Effect == SeatToggled) << Case.Action;
 		EXPECT_EQ(R.Hook.Opened.size(), Case.Effect == LinkOpened ? 1u : 0u) << Case.Action;
 		if (Case.Effect == GreekOn || Case.Effect == GreekOff)
 		{
-			EXPECT_NE(R.Settings.FileText().find(Case.Effect == GreekOn ? "Greek=True" : "Greek=False"),
-				std::string::npos)
+			EXPECT_NE(
+				R.Settings.FileText().find(Case.Effect == GreekOn ? "Greek=True" : "Greek=False"), std::string::npos)
 				<< "the language is saved: " << R.Settings.FileText();
 		}
 	}
@@ -497,7 +511,8 @@ TEST(ClickOpenLink, AMissingBrowserOpenerIsOneWarning)
 
 	EXPECT_TRUE(bTaken);
 	EXPECT_EQ(R.Rig.World.GetLog().Count(TEXT("Warning:")), 1);
-	EXPECT_TRUE(R.Rig.World.GetLog().Contains(TEXT("Velmora could not open the virtual tour: Could not start xdg-open")));
+	EXPECT_TRUE(
+		R.Rig.World.GetLog().Contains(TEXT("Velmora could not open the virtual tour: Could not start xdg-open")));
 }
 
 // ---------------------------------------------------------------------------
@@ -528,7 +543,7 @@ TEST(ClickPins, AreTheLastRegionLookedAt)
 	{
 		const char* Label;
 		bool bCompanion; // a companion button drawn over the pin
-		bool bReturn;    // a return button drawn over the pin
+		bool bReturn; // a return button drawn over the pin
 		FVector2D Point;
 		bool bTaken;
 		int32 ExpectedFocus; // -1: the landmark focused before stays (Fortress / Plain, see below)
@@ -547,10 +562,10 @@ TEST(ClickPins, AreTheLastRegionLookedAt)
 		R.Camera->FocusLandmark(R.Fortress);
 		R.Camera->FlightDuration = 0.f;
 		R.Hud->UiScale = 1.f;
-		R.Hud->PinHeads = {FVector2D(900.0, 300.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
-			FVector2D(500.0, 300.0)};
-		R.Hud->PinAnchors = {FVector2D(900.0, 322.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
-			FVector2D(500.0, 322.0)};
+		R.Hud->PinHeads = {
+			FVector2D(900.0, 300.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(500.0, 300.0)};
+		R.Hud->PinAnchors = {
+			FVector2D(900.0, 322.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(500.0, 322.0)};
 		const FBox2D Spot = Box(450.0, 280.0, 550.0, 320.0);
 		if (Case.bCompanion)
 		{
@@ -562,7 +577,9 @@ TEST(ClickPins, AreTheLastRegionLookedAt)
 			R.Hud->ReturnButton = Spot;
 		}
 		EXPECT_EQ(R.Hud->HandleClick(Case.Point), Case.bTaken) << Case.Label;
-		const int32 Expected = Case.ExpectedFocus == -1 ? R.Fortress : Case.ExpectedFocus == -2 ? -1 : Case.ExpectedFocus;
+		const int32 Expected = Case.ExpectedFocus == -1 ? R.Fortress
+			: Case.ExpectedFocus == -2                  ? -1
+														: Case.ExpectedFocus;
 		EXPECT_EQ(R.Camera->FocusedLandmark, Expected) << Case.Label;
 	}
 }
@@ -575,8 +592,8 @@ TEST(ClickPins, TheCompanionsSpotWithoutACompanionFallsThroughToThePin)
 	R.Hud->UiScale = 1.f;
 	R.Hud->CompanionButton = FBox2D(ForceInit);
 	R.Hud->CompanionLandmark = R.Clock;
-	R.Hud->PinHeads = {FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0),
-		FVector2D(150.0, 120.0)};
+	R.Hud->PinHeads = {
+		FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(-100.0, -100.0), FVector2D(150.0, 120.0)};
 	R.Hud->PinAnchors = R.Hud->PinHeads;
 	EXPECT_TRUE(R.Hud->HandleClick(FVector2D(150.0, 120.0)));
 	EXPECT_EQ(R.Camera->FocusedLandmark, R.Other);

@@ -56,8 +56,8 @@ namespace
 			City->Car = bCar ? (CarMesh ? CarMesh : CarMesh = NewObject<UProceduralMeshComponent>(City)) : nullptr;
 		}
 
-		const FCanvasDrawList& Draw(bool bCredits, float W = 1440.f, float H = 900.f, float Scale = 1.f,
-			uint8 Language = 0)
+		const FCanvasDrawList& Draw(
+			bool bCredits, float W = 1440.f, float H = 900.f, float Scale = 1.f, uint8 Language = 0)
 		{
 			if (!Canvas)
 			{
@@ -150,8 +150,11 @@ namespace
 		return nullptr;
 	}
 
-	std::string Utf8(const FString& Text) { return Text.ToUTF8(); }
-}
+	std::string Utf8(const FString& Text)
+	{
+		return Text.ToUTF8();
+	}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The title menu's buttons.
@@ -217,8 +220,8 @@ TEST(MenuButtons, TheCentralTileAloneOffersTheThreeMapActivities)
 	ASSERT_TRUE(R.Rig.Camera->bCityLoaded);
 	R.Draw(false);
 	EXPECT_EQ(R.Actions(),
-		(std::vector<int32>{EMenuAction::Explore, EMenuAction::ToggleTour, EMenuAction::StartFlyOver, EMenuAction::Greek,
-			EMenuAction::English, EMenuAction::Credits, EMenuAction::Exit}));
+		(std::vector<int32>{EMenuAction::Explore, EMenuAction::ToggleTour, EMenuAction::StartFlyOver,
+			EMenuAction::Greek, EMenuAction::English, EMenuAction::Credits, EMenuAction::Exit}));
 }
 
 TEST(MenuButtons, StandInTheirPlacesOnThePanel)
@@ -312,8 +315,7 @@ TEST(MenuButtons, TextsFollowTheLanguageButTheFixedLabelsDoNot)
 		const std::vector<FString> Drawn = Texts(R.Draw(false, 1440.f, 900.f, 1.f, Language));
 		const std::vector<FString> Expected = {UiText(0, Language), UiText(1, Language), UiText(3, Language),
 			UiText(4, Language), UiText(9, Language), UiText(7, Language), UiText(8, Language), UiText(11, Language),
-			UiText(12, Language), FString(TEXT("ΕΛ")), FString(TEXT("EN")), UiText(13, Language),
-			UiText(10, Language)};
+			UiText(12, Language), FString(TEXT("ΕΛ")), FString(TEXT("EN")), UiText(13, Language), UiText(10, Language)};
 		ASSERT_EQ(Drawn.size(), Expected.size()) << int(Language);
 		for (size_t I = 0; I < Expected.size(); ++I)
 		{
@@ -358,13 +360,25 @@ TEST(MenuCredits, BlocksInBothLanguagesOneBelowTheOther)
 		const auto Ui = [Language](int32 Id) { return UiText(Id, Language); };
 		const auto Head = [Language](int32 Block) { return CreditsHeading(Block, Language); };
 		const std::vector<FLine> Expected = {
-			{Ui(14), 30.f, 8.f}, {FString(TEXT("Dravenholt")), 62.f, 20.f}, {Ui(67), 91.f, 10.f},
+			{Ui(14), 30.f, 8.f},
+			{FString(TEXT("Dravenholt")), 62.f, 20.f},
+			{Ui(67), 91.f, 10.f},
 			{Ui(68), 111.f, 8.f},
-			{Head(0), 156.f, 10.f}, {Ui(69), 175.f, 8.f}, {Ui(70), 191.f, 8.f},
-			{Head(1), 216.f, 10.f}, {Ui(71), 235.f, 8.f},
-			{Head(2), 260.f, 10.f}, {Ui(72), 279.f, 8.f}, {Ui(73), 295.f, 8.f}, {Ui(74), 311.f, 8.f},
-			{Head(3), 336.f, 10.f}, {Ui(76), 355.f, 8.f},
-			{Head(4), 380.f, 10.f}, {Ui(77), 399.f, 8.f}, {Ui(78), 415.f, 8.f}, {Ui(79), 431.f, 8.f},
+			{Head(0), 156.f, 10.f},
+			{Ui(69), 175.f, 8.f},
+			{Ui(70), 191.f, 8.f},
+			{Head(1), 216.f, 10.f},
+			{Ui(71), 235.f, 8.f},
+			{Head(2), 260.f, 10.f},
+			{Ui(72), 279.f, 8.f},
+			{Ui(73), 295.f, 8.f},
+			{Ui(74), 311.f, 8.f},
+			{Head(3), 336.f, 10.f},
+			{Ui(76), 355.f, 8.f},
+			{Head(4), 380.f, 10.f},
+			{Ui(77), 399.f, 8.f},
+			{Ui(78), 415.f, 8.f},
+			{Ui(79), 431.f, 8.f},
 			{Ui(15), 470.f, 8.f},
 		};
 		std::vector<const FCanvasDrawItem*> Drawn;
@@ -408,7 +422,8 @@ TEST(MenuCredits, PanelsStayCentredAndAreCutEvenlyOnASmallWindow)
 		float Scale;
 	};
 	// 800 x 600 clamps the scale to 0.68; 400 x 300 is smaller than both panels at that scale.
-	const FCase Cases[] = {{800.f, 600.f, 0.68f}, {400.f, 300.f, 0.68f}, {3600.f, 2250.f, 2.5f}, {2000.f, 1000.f, 2.5f}};
+	const FCase Cases[] = {
+		{800.f, 600.f, 0.68f}, {400.f, 300.f, 0.68f}, {3600.f, 2250.f, 2.5f}, {2000.f, 1000.f, 2.5f}};
 	for (const FCase& Case : Cases)
 	{
 		for (const bool bCredits : {false, true})
@@ -424,8 +439,8 @@ TEST(MenuCredits, PanelsStayCentredAndAreCutEvenlyOnASmallWindow)
 			const float Right = Case.W - (Body->X + Body->W);
 			const float Top = Body->Y - Radius;
 			const float Bottom = Case.H - (Body->Y - Radius + PanelH);
-			const std::string What = std::string(bCredits ? "credits " : "menu ") + std::to_string(Case.W) + "x"
-				+ std::to_string(Case.H);
+			const std::string What =
+				std::string(bCredits ? "credits " : "menu ") + std::to_string(Case.W) + "x" + std::to_string(Case.H);
 			EXPECT_FLOAT_EQ(Body->W, PanelW) << What;
 			EXPECT_NEAR(Left, Right, 1e-3) << What << ": the same cut (or margin) on both sides";
 			EXPECT_NEAR(Top, Bottom, 1e-3) << What;

@@ -21,7 +21,10 @@
 
 namespace
 {
-	std::string KeyName(FKey Key) { return Key.ToString().ToUTF8(); }
+	std::string KeyName(FKey Key)
+	{
+		return Key.ToString().ToUTF8();
+	}
 
 	// One key event as the host turned it into the engine's input.
 	struct FKeyEvent
@@ -30,7 +33,10 @@ namespace
 		bool bDown;
 		bool operator==(const FKeyEvent& Other) const { return Key == Other.Key && bDown == Other.bDown; }
 	};
-	std::ostream& operator<<(std::ostream& Out, const FKeyEvent& E) { return Out << E.Key << (E.bDown ? " down" : " up"); }
+	std::ostream& operator<<(std::ostream& Out, const FKeyEvent& E)
+	{
+		return Out << E.Key << (E.bDown ? " down" : " up");
+	}
 
 	std::vector<FKeyEvent> KeyEvents(const TArray<FHostEvent>& Events)
 	{
@@ -138,7 +144,7 @@ namespace
 		int32 DeviceIndex = -1;
 		SDL_Joystick* Joystick = nullptr;
 	};
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Keyboard layouts.
@@ -155,10 +161,17 @@ TEST(HostKeyboard, AGreekLayoutDrivesTheSameKeysAsALatinOne)
 	};
 	// What X11 and SDL report for these keys with the Greek layout active.
 	const FCase Cases[] = {
-		{0x03C2, SDL_SCANCODE_W, "W"}, {0x03B1, SDL_SCANCODE_A, "A"}, {0x03C3, SDL_SCANCODE_S, "S"},
-		{0x03B4, SDL_SCANCODE_D, "D"}, {SDLK_SEMICOLON, SDL_SCANCODE_Q, "Q"}, {0x03B5, SDL_SCANCODE_E, "E"},
-		{0x03C4, SDL_SCANCODE_T, "T"}, {0x03C0, SDL_SCANCODE_P, "P"}, {SDLK_1, SDL_SCANCODE_1, "One"},
-		{SDLK_0, SDL_SCANCODE_0, "Zero"}, {SDLK_MINUS, SDL_SCANCODE_MINUS, "Hyphen"},
+		{0x03C2, SDL_SCANCODE_W, "W"},
+		{0x03B1, SDL_SCANCODE_A, "A"},
+		{0x03C3, SDL_SCANCODE_S, "S"},
+		{0x03B4, SDL_SCANCODE_D, "D"},
+		{SDLK_SEMICOLON, SDL_SCANCODE_Q, "Q"},
+		{0x03B5, SDL_SCANCODE_E, "E"},
+		{0x03C4, SDL_SCANCODE_T, "T"},
+		{0x03C0, SDL_SCANCODE_P, "P"},
+		{SDLK_1, SDL_SCANCODE_1, "One"},
+		{SDLK_0, SDL_SCANCODE_0, "Zero"},
+		{SDLK_MINUS, SDL_SCANCODE_MINUS, "Hyphen"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -178,8 +191,7 @@ TEST(HostKeyboard, AKeyIsReleasedAsTheKeyItWasPressedAs)
 	// Greek while held, Latin when let go.
 	PushKey(true, 0x03C2, SDL_SCANCODE_W);
 	PushKey(false, SDLK_z, SDL_SCANCODE_W);
-	EXPECT_EQ(KeyEvents(F.Pump()),
-		(std::vector<FKeyEvent>{{"A", true}, {"A", false}, {"W", true}, {"W", false}}));
+	EXPECT_EQ(KeyEvents(F.Pump()), (std::vector<FKeyEvent>{{"A", true}, {"A", false}, {"W", true}, {"W", false}}));
 }
 
 TEST(HostKeyboard, GreekKeysMoveTheMapThroughThePlayersInput)
@@ -208,7 +220,8 @@ TEST(HostGamepad, ButtonsAndSticksArriveAndAPullOutReleasesEverything)
 	ASSERT_TRUE(F.bOpen);
 	FPlayerInput Input;
 	Input.SetViewportSize(640, 400);
-	const auto Feed = [&] {
+	const auto Feed = [&]
+	{
 		TArray<FHostEvent> Events = F.Pump();
 		for (const FHostEvent& E : Events)
 		{
@@ -330,7 +343,7 @@ namespace
 		ACityCamera* Camera = nullptr;
 		ACityHUD* Hud = nullptr;
 	};
-}
+} // namespace
 
 TEST(HostGamepad, StepsTheMenuSelectionAndPansTheMapThroughTheFrameLoop)
 {

@@ -48,20 +48,29 @@ TEST(KeyMapping, LetterAndNumberKeysGoByPlaceWhenTheLayoutHasNoLatinLetter)
 	// What SDL reports on a Greek layout: the Greek letter's code point (or
 	// the punctuation on the key) with the key's place.
 	const FCase Cases[] = {
-		{ "Greek W", 0x03C2, SDL_SCANCODE_W, "W" }, { "Greek A", 0x03B1, SDL_SCANCODE_A, "A" },
-		{ "Greek S", 0x03C3, SDL_SCANCODE_S, "S" }, { "Greek D", 0x03B4, SDL_SCANCODE_D, "D" },
-		{ "Greek Q (a semicolon)", SDLK_SEMICOLON, SDL_SCANCODE_Q, "Q" }, { "Greek E", 0x03B5, SDL_SCANCODE_E, "E" },
-		{ "Greek T", 0x03C4, SDL_SCANCODE_T, "T" }, { "Greek P", 0x03C0, SDL_SCANCODE_P, "P" },
-		{ "Greek 1", SDLK_1, SDL_SCANCODE_1, "One" }, { "Greek 0", SDLK_0, SDL_SCANCODE_0, "Zero" },
+		{"Greek W", 0x03C2, SDL_SCANCODE_W, "W"},
+		{"Greek A", 0x03B1, SDL_SCANCODE_A, "A"},
+		{"Greek S", 0x03C3, SDL_SCANCODE_S, "S"},
+		{"Greek D", 0x03B4, SDL_SCANCODE_D, "D"},
+		{"Greek Q (a semicolon)", SDLK_SEMICOLON, SDL_SCANCODE_Q, "Q"},
+		{"Greek E", 0x03B5, SDL_SCANCODE_E, "E"},
+		{"Greek T", 0x03C4, SDL_SCANCODE_T, "T"},
+		{"Greek P", 0x03C0, SDL_SCANCODE_P, "P"},
+		{"Greek 1", SDLK_1, SDL_SCANCODE_1, "One"},
+		{"Greek 0", SDLK_0, SDL_SCANCODE_0, "Zero"},
 		// A layout with symbols on the number row (French): the digits by place.
-		{ "French 1 (&)", SDLK_AMPERSAND, SDL_SCANCODE_1, "One" }, { "French 9", 0x00E7, SDL_SCANCODE_9, "Nine" },
+		{"French 1 (&)", SDLK_AMPERSAND, SDL_SCANCODE_1, "One"},
+		{"French 9", 0x00E7, SDL_SCANCODE_9, "Nine"},
 		// A Latin letter follows the layout, wherever it lies.
-		{ "French A on the Q key", SDLK_a, SDL_SCANCODE_Q, "A" }, { "French Q on the A key", SDLK_q, SDL_SCANCODE_A, "Q" },
-		{ "German Z on the Y key", SDLK_z, SDL_SCANCODE_Y, "Z" },
+		{"French A on the Q key", SDLK_a, SDL_SCANCODE_Q, "A"},
+		{"French Q on the A key", SDLK_q, SDL_SCANCODE_A, "Q"},
+		{"German Z on the Y key", SDLK_z, SDL_SCANCODE_Y, "Z"},
 		// Everything else goes by its code.
-		{ "Greek minus", SDLK_MINUS, SDL_SCANCODE_MINUS, "Hyphen" }, { "Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, "Enter" },
-		{ "Greek accent key", SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, "Semicolon" },
-		{ "keypad 1", SDLK_KP_1, SDL_SCANCODE_KP_1, "NumPadOne" }, { "unknown", 0x03A9, SDL_SCANCODE_F13, nullptr },
+		{"Greek minus", SDLK_MINUS, SDL_SCANCODE_MINUS, "Hyphen"},
+		{"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, "Enter"},
+		{"Greek accent key", SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, "Semicolon"},
+		{"keypad 1", SDLK_KP_1, SDL_SCANCODE_KP_1, "NumPadOne"},
+		{"unknown", 0x03A9, SDL_SCANCODE_F13, nullptr},
 	};
 	for (const FCase& C : Cases)
 	{

@@ -103,6 +103,9 @@ if(XVFB_RUN)
   set_tests_properties(Smoke.XvfbFrames PROPERTIES TIMEOUT 600)
 endif()
 
+# The real program in an X window, driven by xdotool.
+include(${CMAKE_CURRENT_LIST_DIR}/RealWindow.cmake)
+
 # The program opens Mesa's GL driver, whose unfreed allocations a sanitizer
 # build would report as leaks at exit (see Tests/CMakeLists.txt).
 get_property(_smoke_tests DIRECTORY PROPERTY TESTS)

@@ -114,8 +114,8 @@ bool ACityCamera::PollGamepad(APlayerController* Controller, float DeltaSeconds)
 
 	// 3. Any use of the pad brings the selection highlight up.
 	const bool bActivity = PadStrafe != 0.f || PadForward != 0.f || PadTurn != 0.f || PadTilt != 0.f
-		|| LeftTrigger > TriggerActivity || RightTrigger > TriggerActivity || bPadLeft || bPadRight
-		|| PadMenuStep != 0 || bPadConfirm || bPadBack || bPadMenu || bPadToggle || bPadPrevious || bPadNext;
+		|| LeftTrigger > TriggerActivity || RightTrigger > TriggerActivity || bPadLeft || bPadRight || PadMenuStep != 0
+		|| bPadConfirm || bPadBack || bPadMenu || bPadToggle || bPadPrevious || bPadNext;
 
 	// 4. ... and moving the mouse away from where it then was takes it down.
 	float MouseX = 0.f;
@@ -130,7 +130,8 @@ bool ACityCamera::PollGamepad(APlayerController* Controller, float DeltaSeconds)
 			SelectionMouse = Mouse;
 		}
 	}
-	else if (bSelectionShown && bMouseKnown && FVector2D::DistSquared(Mouse, SelectionMouse) > SelectionMouseSlackSquared)
+	else if (bSelectionShown && bMouseKnown
+		&& FVector2D::DistSquared(Mouse, SelectionMouse) > SelectionMouseSlackSquared)
 	{
 		bSelectionShown = false;
 	}
@@ -150,10 +151,10 @@ void ACityCamera::TickExplore(APlayerController* Controller, float DeltaSeconds)
 	float MouseY = 0.f;
 	const bool bMouseKnown = Controller->GetMousePosition(MouseX, MouseY);
 	const FVector2D Mouse = bMouseKnown ? FVector2D(MouseX, MouseY) : LastMouse;
-	const bool bPan = Controller->IsInputKeyDown(EKeys::RightMouseButton)
-		|| Controller->IsInputKeyDown(EKeys::MiddleMouseButton);
-	const bool bRotate = Controller->IsInputKeyDown(EKeys::LeftMouseButton)
-		&& Controller->IsInputKeyDown(EKeys::LeftAlt);
+	const bool bPan =
+		Controller->IsInputKeyDown(EKeys::RightMouseButton) || Controller->IsInputKeyDown(EKeys::MiddleMouseButton);
+	const bool bRotate =
+		Controller->IsInputKeyDown(EKeys::LeftMouseButton) && Controller->IsInputKeyDown(EKeys::LeftAlt);
 	const bool bClick = bMouseKnown && !bRotate && Controller->WasInputKeyJustPressed(EKeys::LeftMouseButton);
 	ACityHUD* Hud = Cast<ACityHUD>(Controller->GetHUD());
 

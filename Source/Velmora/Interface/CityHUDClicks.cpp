@@ -35,8 +35,12 @@ namespace
 	{
 		switch (Action)
 		{
-		case EMenuAction::StartTechnician: Pawn->StartTechnicianGame(); break;
-		case EMenuAction::StartRide: Pawn->StartRide(); break;
+		case EMenuAction::StartTechnician:
+			Pawn->StartTechnicianGame();
+			break;
+		case EMenuAction::StartRide:
+			Pawn->StartRide();
+			break;
 		case EMenuAction::ToggleTour:
 			if (Pawn->bTourActive)
 			{
@@ -47,16 +51,35 @@ namespace
 				Pawn->StartTour();
 			}
 			break;
-		case EMenuAction::StartFlyOver: Pawn->StartFlyOver(); break;
-		case EMenuAction::Explore: Pawn->StartExplore(); break;
-		case EMenuAction::Greek: Pawn->SetGreek(true); break;
-		case EMenuAction::English: Pawn->SetGreek(false); break;
-		case EMenuAction::Credits: Pawn->bCreditsShown = true; break;
-		case EMenuAction::Exit: FPlatformMisc::RequestExit(false); break;
-		case EMenuAction::BackToMenu: Pawn->BackToMenu(); break;
-		case EMenuAction::ToggleView: Pawn->bDriverSeat = !Pawn->bDriverSeat; break;
-		case EMenuAction::OpenLink: OpenTourPage(LinkURL); break;
-		default: break; // an unknown id does nothing, and the click is still taken
+		case EMenuAction::StartFlyOver:
+			Pawn->StartFlyOver();
+			break;
+		case EMenuAction::Explore:
+			Pawn->StartExplore();
+			break;
+		case EMenuAction::Greek:
+			Pawn->SetGreek(true);
+			break;
+		case EMenuAction::English:
+			Pawn->SetGreek(false);
+			break;
+		case EMenuAction::Credits:
+			Pawn->bCreditsShown = true;
+			break;
+		case EMenuAction::Exit:
+			FPlatformMisc::RequestExit(false);
+			break;
+		case EMenuAction::BackToMenu:
+			Pawn->BackToMenu();
+			break;
+		case EMenuAction::ToggleView:
+			Pawn->bDriverSeat = !Pawn->bDriverSeat;
+			break;
+		case EMenuAction::OpenLink:
+			OpenTourPage(LinkURL);
+			break;
+		default:
+			break; // an unknown id does nothing, and the click is still taken
 		}
 	}
 } // namespace
