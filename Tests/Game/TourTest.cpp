@@ -335,3 +335,55 @@ TEST(TourStop, LeavesTheFlightToFinishAndAStartBeginsAgainAtTheFirstStop)
 	EXPECT_EQ(Camera.TourStops.Num(), 2);
 	EXPECT_NEAR(Camera.FlightDuration, 2.8f, 1e-4);
 }
+
+// ---------------------------------------------------------------------------
+// The whole tour of the demo city, frame by frame.
+
+TEST(TourDemoCity, VisitsEveryLandmarkOnceAndTheSpecialOnesThriceThenShowsTheMenu)
+{
+	CameraTest::FScopedNoSettings NoSettings;
+	FRigOptions Options = WithDelta(0.1f);
+	Options.CommandLine = TEXT("-NoTraffic");
+	FCameraRig Rig(Options);
+	ASSERT_TRUE(Rig.CopyDemoCity());
+	ASSERT_TRUE(Rig.Start());
+	ACityCamera& Camera = *Rig.Camera;
+	ASSERT_TRUE(Camera.bCityLoaded);
+	ASSERT_EQ(Camera.City->Landmarks.Num(), VelmoraDemoCity::LandmarkCount);
+
+	const float OverviewWidth = Camera.MapWidth;
+	Camera.StartTour();
+	EXPECT_FALSE(Camera.bMenuShown);
+	ASSERT_EQ(Camera.TourStops.Num(), VelmoraDemoCity::LandmarkCount - 4 + 4 * 3);
+
+	// Each stop is reached with the camera on its landmark (or sub-view) and a sane width throughout.
+	std::vector<int32> Visited;
+	float WidestView = 0.f;
+	ASSERT_TRUE(Rig.World.RunUntil(
+		[&] {
+			WidestView = FMath::Max(WidestView, Camera.MapWidth);
+			if (Camera.bTourActive && (Visited.empty() || Visited.back() != Camera.TourIndex))
+			{
+				Visited.push_back(Camera.TourIndex);
+				const FTourStop& Stop = Camera.TourStops[Camera.TourIndex];
+				EXPECT_EQ(Camera.FocusedLandmark, Stop.Landmark) << "stop " << Camera.TourIndex;
+				EXPECT_EQ(Camera.LandmarkPart, Stop.SubView) << "stop " << Camera.TourIndex;
+			}
+			return !Camera.bTourActive;
+		},
+		4000));
+	ASSERT_EQ(Visited.size(), static_cast<size_t>(Camera.TourStops.Num()));
+	for (size_t I = 0; I < Visited.size(); ++I)
+	{
+		EXPECT_EQ(Visited[I], static_cast<int32>(I));
+	}
+	EXPECT_TRUE(std::isfinite(WidestView));
+	// An arc is at most 1.78 east wide at mid-flight; between unequal widths its
+	// peak comes a little later and a little wider. Only the overview is wider.
+	EXPECT_LE(WidestView, FMath::Max(static_cast<double>(OverviewWidth), 1.78 * Camera.City->EastExtent) * 1.25);
+
+	EXPECT_TRUE(Camera.bMenuShown);
+	EXPECT_EQ(Camera.FocusedLandmark, -1);
+	ASSERT_TRUE(Rig.FinishFlight());
+	EXPECT_FLOAT_EQ(Camera.MapWidth, Camera.TargetWidth) << "back on the overview";
+}
