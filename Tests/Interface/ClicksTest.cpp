@@ -598,3 +598,52 @@ TEST(ClickPins, TheCompanionsSpotWithoutACompanionFallsThroughToThePin)
 	EXPECT_TRUE(R.Hud->HandleClick(FVector2D(150.0, 120.0)));
 	EXPECT_EQ(R.Camera->FocusedLandmark, R.Other);
 }
+
+// On the demo city every activity can start: each activity id starts its own.
+TEST(ClickActions, TheActivityButtonsStartTheirActivitiesOnTheDemoCity)
+{
+	struct FCase
+	{
+		int32 Action;
+		bool ACityCamera::*Flag;
+	};
+	const FCase Cases[] = {
+		{EMenuAction::StartTechnician, &ACityCamera::bTechnicianActive},
+		{EMenuAction::StartRide, &ACityCamera::bRideActive},
+		{EMenuAction::ToggleTour, &ACityCamera::bTourActive},
+		{EMenuAction::StartFlyOver, &ACityCamera::bFlyOverActive},
+	};
+	bool ACityCamera::*const Flags[] = {&ACityCamera::bTechnicianActive, &ACityCamera::bRideActive,
+		&ACityCamera::bTourActive, &ACityCamera::bFlyOverActive};
+	for (const FCase& Case : Cases)
+	{
+		FScopedLaunchHook Hook;
+		CameraTest::FScopedSettings Settings("");
+		CameraTest::FRigOptions Options;
+		Options.CommandLine = TEXT("-NoTraffic");
+		FCameraRig Rig(Options);
+		ASSERT_TRUE(Rig.CopyDemoCity());
+		ASSERT_TRUE(Rig.Start());
+		ASSERT_TRUE(Rig.Camera->bMenuShown);
+		ACityHUD* Hud = Rig.World.GetHUD<ACityHUD>();
+		FHudButton Button;
+		Button.Box = Box(100.0, 100.0, 200.0, 140.0);
+		Button.Action = Case.Action;
+		Hud->Buttons.Reset();
+		Hud->Buttons.Add(Button);
+
+		EXPECT_TRUE(Hud->HandleClick(FVector2D(150.0, 120.0))) << Case.Action;
+		for (bool ACityCamera::*Flag : Flags)
+		{
+			EXPECT_EQ(Rig.Camera->*Flag, Flag == Case.Flag) << Case.Action;
+		}
+		EXPECT_FALSE(Rig.Camera->bMenuShown) << Case.Action;
+
+		if (Case.Action == EMenuAction::ToggleTour)
+		{
+			// The same button while the tour runs stops it.
+			EXPECT_TRUE(Hud->HandleClick(FVector2D(150.0, 120.0)));
+			EXPECT_FALSE(Rig.Camera->bTourActive);
+		}
+	}
+}
