@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libdeflate-dev rapidjson-dev libmeshoptimizer-dev
   fonts-roboto-unhinted fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2 libglx-mesa0 libgbm1
-  xvfb xauth xdotool x11-apps netpbm
+  xvfb xauth xdotool x11-apps x11-xkb-utils netpbm
   xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )

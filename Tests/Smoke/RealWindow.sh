@@ -4,7 +4,8 @@
 # where the menu draws it, drags the map with the right button and presses the
 # landmark key 1; after each step the X screen is grabbed (xwd) and compared:
 # the menu is gone after the click, the view moved after the drag, and the
-# landmark panel (its mint return button) shows after the key.
+# landmark panel (its mint return button) shows after the key; then, with X
+# switched to the Greek layout, holding the W key still moves the map.
 #
 #   RealWindow.sh PROGRAM CHECKER WORKDIR      (run inside xvfb-run, screen 1280x720x24)
 set -euo pipefail
@@ -15,7 +16,7 @@ WORK=$3
 W=1280
 H=720
 
-for tool in xdotool xwd xwdtopnm; do
+for tool in xdotool xwd xwdtopnm setxkbmap; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "RealWindow: $tool is missing (Tools/install-deps.sh installs it)" >&2
     exit 1
@@ -135,6 +136,21 @@ AFTER=$("$CHECK" near "$WORK/landmark.ppm" $RETURN $MINT_RGB 30)
 echo "landmark key: return button colour $BEFORE before, $AFTER after"
 holds "$BEFORE" "<" 0.1 || fail "the return button's place was already mint before the key"
 holds "$AFTER" ">" 0.5 || fail "no landmark panel after the landmark key"
+
+# 4. The Greek keyboard layout: W held on it (its key sends a Greek letter)
+# still moves the map forward.
+grab_until landmark settled landmark || true
+setxkbmap -layout gr || fail "could not switch X to the Greek layout"
+W_KEY=25 # the W key's place (evdev keycode), whatever the layout prints on it
+xdotool keydown $W_KEY
+sleep 1
+xdotool keyup $W_KEY
+setxkbmap -layout us
+grab greek
+grab_until greek settled greek || true
+GREEK=$("$CHECK" diff "$WORK/landmark.ppm" "$WORK/greek.ppm" $MIDDLE)
+echo "Greek W: the middle of the map changed $GREEK"
+holds "$GREEK" ">" 0.3 || fail "W on the Greek layout did not move the map"
 
 kill -0 "$PID" 2>/dev/null || fail "the program ended during the test"
 echo "RealWindow: passed"
