@@ -1,7 +1,7 @@
 // Renderer throughput on the machine's GL (llvmpipe in CI), at 1280x720.
 //
 // Triangle rate: a box city drawn by the scene pass (lit, with and without
-// the sun's shadow map) against glDrawArrays of the very same triangles with
+// the sun's shadow map; no reductions, so every triangle is drawn) against glDrawArrays of the very same triangles with
 // a trivial shader, same depth test and back-face culling, in the same run.
 // The "vs_trivial" counter is the ratio of the two triangle rates.
 //
@@ -293,6 +293,9 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 		const bool bInstanced = State.range(0) != 0;
 		const int Shadows = int(State.range(1)); // 0 off, 1 cached, 2 drawn every frame
 		C.Device.GetScene().SetShadowCaching(Shadows != 2);
+		// Throughput: every triangle drawn, every frame (the view never moves,
+		// so the still-camera cache would serve it).
+		C.Device.GetScene().SetReduction(FSceneReduction::None());
 		// Warm up: geometry counts as moving for a few frames after its upload,
 		// then the shadow map of what stays put is drawn once and cached.
 		for (int i = 0; i < 10; ++i)

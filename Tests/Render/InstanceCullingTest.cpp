@@ -271,7 +271,7 @@ TEST_F(InstanceCulling, PerspectiveSizeShrinksWithDepth)
 
 TEST_F(InstanceCulling, MovingCastersSmallInTheShadowMapCastThroughTheirBox)
 {
-	// A 24-triangle shape (a 1 m cube with a chimney), moving (just uploaded).
+	// A 24-triangle shape (a 1 m cube with a chimney), moving (uploaded again).
 	// Over a 40 m ground seen close the map's texels are a few cm: the shape
 	// casts itself. Over a 1.2 km ground seen whole they are near a metre: the
 	// shape's radius of 1.1 m is under three texels, its box casts.
@@ -311,6 +311,7 @@ TEST_F(InstanceCulling, MovingCastersSmallInTheShadowMapCastThroughTheirBox)
 		SCOPED_TRACE(C.Name);
 		const int32_t Set = Scene.CreateInstanceSet(Shape);
 		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
 		Device.BeginFrame(W, H);
 		Scene.BeginFrame(TopDown(C.OrthoWidth), Afternoon(true), FScenePost());
 		Scene.AddMesh(C.GroundMesh, FModelTransform(), true);
@@ -318,7 +319,7 @@ TEST_F(InstanceCulling, MovingCastersSmallInTheShadowMapCastThroughTheirBox)
 		Device.DrawScene();
 		const FSceneStats& Stats = Scene.GetStats();
 		EXPECT_EQ(Stats.ShadowProxyInstances, C.ProxyInstances);
-		// The ground moved in this frame too (it is new): both in the moving casters' pass.
+		// The ground (new, at rest) in the cached map, drawn this frame; the shape in the moving casters' pass.
 		EXPECT_EQ(Stats.ShadowTriangles, 12 + C.TrianglesEach * int64_t(Instances.size()));
 		Scene.DestroyInstanceSet(Set);
 	}

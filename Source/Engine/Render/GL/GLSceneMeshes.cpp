@@ -104,8 +104,11 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	M.IndexCount = Prepared.Levels.empty() ? uint32_t(Prepared.Indices.size()) : Prepared.Levels[0].Count;
 	M.VertexCount = uint32_t(Prepared.Vertices.size());
 	M.Levels = std::move(Prepared.Levels);
+	// A first upload is no change: the mesh joins what stays put at once (the
+	// cached shadow map is drawn with it once) instead of counting as moving
+	// for the frames after the city loads. A later upload is a change.
+	M.ChangeFrame = M.Revision == 0 ? FrameIndex - DynamicFrames : FrameIndex;
 	++M.Revision;
-	M.ChangeFrame = FrameIndex;
 	// The instance sets of this mesh keep their clusters in the mesh's local
 	// bounds; a new shape needs new cluster bounds, which the next upload of
 	// instances computes. Mark them stale by revision.
@@ -268,8 +271,8 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
 	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
 	S.bUpright = std::all_of(Transforms, Transforms + Count, IsUprightInstance);
+	S.ChangeFrame = S.Revision == 0 ? FrameIndex - DynamicFrames : FrameIndex;
 	++S.Revision;
-	S.ChangeFrame = FrameIndex;
 }
 
 void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, uint32_t First, uint32_t Count)

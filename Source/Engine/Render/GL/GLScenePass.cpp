@@ -274,8 +274,12 @@ bool FGLScenePass::MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, cons
 	}
 	if (Hash != StoredHash)
 	{
+		// The first placement is no move.
+		if (StoredHash != 0)
+		{
+			ChangeFrame = FrameIndex;
+		}
 		StoredHash = Hash;
-		ChangeFrame = FrameIndex;
 	}
 	return FrameIndex - ChangeFrame < DynamicFrames;
 }

@@ -123,7 +123,7 @@ private:
 		float Radius = 0.f;
 		bool bHasBounds = false;
 		uint32_t Revision = 0;
-		uint64_t ChangeFrame = 0; // last upload or move
+		uint64_t ChangeFrame = 0; // last upload or move after the first
 		uint64_t ModelHash = 0;   // the transform it was last drawn with
 		uint64_t DrawnFrame = 0;  // main pass statistics
 		int64_t DrawnTriangles = 0;
