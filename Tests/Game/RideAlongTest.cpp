@@ -237,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RideStopKeys,
         FStopKeyCase{"Home", EKeys::Home, false, false, false},
         FStopKeyCase{"BackSpace", EKeys::BackSpace, false, false, false},
         FStopKeyCase{"OtherKeyRidesOn", EKeys::W, false, true, false},
+        FStopKeyCase{"PadB", EKeys::Gamepad_FaceButton_Right, false, false, false},
+        FStopKeyCase{"PadStart", EKeys::Gamepad_Special_Right, false, false, false},
+        FStopKeyCase{"PadAWithCreditsClosesThem", EKeys::Gamepad_FaceButton_Bottom, true, true, false},
         FStopKeyCase{"EscapeWithCreditsOnlyClosesThem", EKeys::Escape, true, true, false},
         FStopKeyCase{"HomeWithCreditsOnlyClosesThem", EKeys::Home, true, true, false}),
     [](const testing::TestParamInfo<FStopKeyCase>& Info) { return std::string(Info.param.Label); });
@@ -260,6 +263,14 @@ TEST(RideInput, ClickOnNothingRidesOnAndVSwitchesTheSeatBothWays)
 	Ride.Rig.World.RunFrame();
 	EXPECT_TRUE(Camera.bDriverSeat);
 	Ride.Rig.World.TapKey(EKeys::V);
+	Ride.Rig.World.RunFrame();
+	EXPECT_FALSE(Camera.bDriverSeat);
+
+	// Gamepad Y switches it too.
+	Ride.Rig.World.TapKey(EKeys::Gamepad_FaceButton_Top);
+	Ride.Rig.World.RunFrame();
+	EXPECT_TRUE(Camera.bDriverSeat);
+	Ride.Rig.World.TapKey(EKeys::Gamepad_FaceButton_Top);
 	Ride.Rig.World.RunFrame();
 	EXPECT_FALSE(Camera.bDriverSeat);
 
