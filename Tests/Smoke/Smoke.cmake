@@ -106,6 +106,9 @@ endif()
 # The real program in an X window, driven by xdotool.
 include(${CMAKE_CURRENT_LIST_DIR}/RealWindow.cmake)
 
+# The four scenarios of the program's own smoke tests (see Scenarios.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/Scenarios.cmake)
+
 # The program opens Mesa's GL driver, whose unfreed allocations a sanitizer
 # build would report as leaks at exit (see Tests/CMakeLists.txt).
 get_property(_smoke_tests DIRECTORY PROPERTY TESTS)
