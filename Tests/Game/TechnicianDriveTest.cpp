@@ -482,13 +482,6 @@ TEST(TechnicianAutopilot, ReachesTheFirstThreeCallsThroughSolidTraffic)
 		Pilot.Drive(Camera, Dt);
 		ASSERT_TRUE(Rig.World.RunFrame());
 		CallTime += Dt;
-		if (std::getenv("PILOT_TRACE") && Frame % 60 == 0)
-		{
-			std::printf("t=%.0f car=(%.0f,%.0f) yaw=%.0f v=%.1f path=%d dest=(%.0f,%.0f) %s lives=%d\n", CallTime,
-			    Camera.CarPosition.X, Camera.CarPosition.Y, Camera.CarYaw, Camera.CarSpeed, Pilot.GetPath().Num(),
-			    Camera.DestinationLocation().X, Camera.DestinationLocation().Y, Camera.DirectionText.ToUTF8().c_str(),
-			    Camera.Lives);
-		}
 		if (Camera.CrashCooldown == 2.f)
 		{
 			++Collisions;
