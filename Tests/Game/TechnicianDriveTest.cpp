@@ -406,6 +406,28 @@ TEST(TechnicianDemoCity, TheShiftStartsOnAStreetWithACall)
 	EXPECT_FALSE(Rig.Camera->City->Guide->IsVisible());
 }
 
+TEST(TechnicianDemoCity, EnterStartsANewShiftAfterTheEndAndEscapeLeaves)
+{
+	CameraTest::FCameraRig Rig;
+	ASSERT_TRUE(StartDemoShift(Rig));
+	ACityCamera& Camera = *Rig.Camera;
+	Camera.bGameOver = true;
+	Camera.Lives = 0;
+	Camera.Score = 50;
+	Rig.World.RunFrame();
+	EXPECT_TRUE(Camera.bGameOver) << "the end-of-shift card waits";
+	Rig.World.TapKey(EKeys::Enter);
+	Rig.World.RunFrame();
+	EXPECT_FALSE(Camera.bGameOver);
+	EXPECT_EQ(Camera.Lives, 3);
+	EXPECT_EQ(Camera.Score, 0);
+	EXPECT_TRUE(Camera.Streets.Nodes.IsValidIndex(Camera.DestinationNode));
+	Rig.World.TapKey(EKeys::Escape);
+	Rig.World.RunFrame();
+	EXPECT_FALSE(Camera.bTechnicianActive);
+	EXPECT_TRUE(Camera.bMenuShown);
+}
+
 struct FSwitchCase
 {
 	const char* Label;
