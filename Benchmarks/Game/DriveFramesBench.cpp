@@ -7,7 +7,8 @@
 //                       traffic and the interface), scene_ms and canvas_ms
 //                       (the renderer's calls), begin_end_ms (the renderer's
 //                       frame start and end) and present_ms (the swap), plus
-//                       the last frame's triangles and instances
+//                       the last frame's triangles (split by what draws them)
+//                       and instances
 //   DrivePictures       saves DriveCall.png (a call with its guide ribbon and
 //                       direction card) and DriveEndOfShift.png into the
 //                       screenshot folder; not a timing
@@ -23,6 +24,7 @@
 #include "Engine/Framework/World.h"
 #include "Engine/Launch/SdlHost.h"
 #include "Engine/Render/GLRenderer.h"
+#include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 
@@ -200,6 +202,46 @@ namespace
 		}
 	};
 
+	// The last frame's main-pass triangles by what draws them, in thousands:
+	// tiles (procedural meshes: tiles, landmarks, signals, the guide, the car),
+	// details (instanced city details), cars and people (the traffic kinds).
+	void ReportTriangleSplit(benchmark::State& State, FDriveProgram& Program)
+	{
+		const ACityModel* City = Program.Camera() ? Program.Camera()->City : nullptr;
+		if (!City)
+		{
+			return;
+		}
+		auto Holds = [](const TArray<UInstancedStaticMeshComponent*>& List, const UPrimitiveComponent* P)
+		{
+			return List.Contains(
+			    const_cast<UInstancedStaticMeshComponent*>(static_cast<const UInstancedStaticMeshComponent*>(P)));
+		};
+		double Tiles = 0, Details = 0, Cars = 0, People = 0;
+		for (const UPrimitiveComponent* P : Program.Loop->GetWorld()->GetRegisteredPrimitives())
+		{
+			if (!P || !P->ShouldRender())
+			{
+				continue;
+			}
+			const double Drawn = double(Program.GL->GetLastDrawnTriangles(P));
+			if (Cast<UProceduralMeshComponent>(P))
+			{
+				Tiles += Drawn;
+			}
+			else if (Cast<UInstancedStaticMeshComponent>(P))
+			{
+				const bool bCar = Holds(City->GetCarKinds(), P);
+				const bool bPerson = !bCar && Holds(City->GetPersonKinds(), P);
+				(bCar ? Cars : bPerson ? People : Details) += Drawn;
+			}
+		}
+		State.counters["tiles_k"] = Tiles / 1000.0;
+		State.counters["details_k"] = Details / 1000.0;
+		State.counters["cars_k"] = Cars / 1000.0;
+		State.counters["people_k"] = People / 1000.0;
+	}
+
 	// A shift on its way: the game started from the menu's action and a few
 	// seconds driven, so the traffic has filled in around the car.
 	bool StartShift(FDriveProgram& Program, FAutopilot& Pilot, int32 WarmFrames)
@@ -296,6 +338,7 @@ static void DriveWithAutopilot(benchmark::State& State)
 		State.counters["triangles_k"] = double(Program.GL->GetSceneStats().Triangles) / 1000.0;
 		State.counters["shadow_k"] = double(Program.GL->GetSceneStats().ShadowTriangles) / 1000.0;
 		State.counters["instances"] = double(Stats.NumInstances);
+		ReportTriangleSplit(State, Program);
 		State.counters["cars"] = double(Camera->Traffic.Cars.Num());
 		State.counters["points"] = double(Camera->Score - ScoreAtStart);
 		State.counters["collisions"] = double(Collisions);
