@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -172,4 +174,51 @@ TEST(MeshPrep, MeshesTooSmallToSimplifyKeepOnlyTheFullLevel)
 	ASSERT_EQ(M.Levels.size(), 1u);
 	EXPECT_EQ(M.Levels[0].Count, 36u);
 	EXPECT_EQ(M.Levels[0].UpCount, 30u);
+}
+
+TEST(MeshPrep, FaceGroupsHoldEveryTriangleAndFaceAwayOnlyWhenAllTheirFacesDo)
+{
+	FPreparedMesh M = GridBox(3); // six faces of 18 triangles
+	std::vector<uint32_t> Before = M.Indices;
+	GroupByFacing(M);
+	ASSERT_EQ(M.Groups.size(), 6u);
+	std::vector<uint32_t> After = M.Indices;
+	auto Triangles = [](const std::vector<uint32_t>& I) {
+		std::vector<std::array<uint32_t, 3>> T;
+		for (size_t t = 0; t < I.size(); t += 3)
+		{
+			T.push_back({ I[t], I[t + 1], I[t + 2] });
+		}
+		std::sort(T.begin(), T.end());
+		return T;
+	};
+	EXPECT_EQ(Triangles(After), Triangles(Before));
+	struct FCase
+	{
+		const char* Name;
+		float Dir[3];
+		int Away; // groups whose every face faces away
+	} Cases[] = { { "straight down", { 0, 0, -1 }, 1 }, { "along +X", { 1, 0, 0 }, 1 }, { "down the diagonal", { 0.5f, 0.5f, -0.7071f }, 3 } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		int Away = 0;
+		uint32_t Covered = 0;
+		for (const FFaceGroup& G : M.Groups)
+		{
+			Covered += G.Count;
+			if (G.FacesAway(C.Dir))
+			{
+				++Away;
+				// Every face of it points along the view.
+				for (uint32_t t = G.First; t < G.First + G.Count; t += 3)
+				{
+					const int16_t* N = M.Vertices[M.Indices[t]].Normal;
+					EXPECT_GT(N[0] * C.Dir[0] + N[1] * C.Dir[1] + N[2] * C.Dir[2], 0.f);
+				}
+			}
+		}
+		EXPECT_EQ(Away, C.Away);
+		EXPECT_EQ(Covered, M.Indices.size());
+	}
 }

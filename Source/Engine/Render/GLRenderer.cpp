@@ -1,5 +1,6 @@
 #include "Engine/Render/GLRenderer.h"
 
+#include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Paths.h"
 #include "Engine/Framework/Components/DirectionalLightComponent.h"
 #include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
@@ -75,6 +76,12 @@ FGLRenderer::~FGLRenderer()
 bool FGLRenderer::Init(std::string& OutError, bool bAllowReversedZ)
 {
 	bReady = Device.Init(OutError, bAllowReversedZ);
+	// -FullDetail: every triangle of every listed mesh each frame, no cached
+	// layer (the reference the reductions are compared with).
+	if (bReady && FCommandLine::Get() && FParse::Param(FCommandLine::Get(), TEXT("FullDetail")))
+	{
+		Device.GetScene().SetReduction(FSceneReduction::None());
+	}
 	return bReady;
 }
 

@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -235,4 +236,97 @@ void BuildLevels(FPreparedMesh& M, float ErrorPixels)
 		M.Levels.push_back(AppendLevel(M, Level, MaxRadius));
 		Previous = Level.size();
 	}
+}
+
+void GroupByFacing(FPreparedMesh& M)
+{
+	M.Groups.clear();
+	const size_t NumTriangles = M.Indices.size() / 3;
+	constexpr int Sectors = 8, NumBins = Sectors + 3; // walls, up, down, without a normal
+	if (NumTriangles < 64)
+	{
+		return;
+	}
+	std::vector<uint8_t> Bin(NumTriangles);
+	std::vector<std::array<float, 3>> Normal(NumTriangles);
+	for (size_t t = 0; t < NumTriangles; ++t)
+	{
+		float N[3] = { 0, 0, 0 };
+		for (int k = 0; k < 3; ++k)
+		{
+			for (int a = 0; a < 3; ++a)
+			{
+				N[a] += float(M.Vertices[M.Indices[t * 3 + size_t(k)]].Normal[a]);
+			}
+		}
+		const float Len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+		if (!(Len > 0.f))
+		{
+			Bin[t] = Sectors + 2;
+			continue;
+		}
+		for (float& V : N)
+		{
+			V /= Len;
+		}
+		Normal[t] = { N[0], N[1], N[2] };
+		if (N[2] >= 0.35f)
+		{
+			Bin[t] = Sectors;
+		}
+		else if (N[2] <= -0.35f)
+		{
+			Bin[t] = Sectors + 1;
+		}
+		else
+		{
+			const float Turn = std::atan2(N[1], N[0]) / (2.f * 3.14159265f) + 0.5f; // 0..1
+			Bin[t] = uint8_t(std::min(int(Turn * Sectors), Sectors - 1));
+		}
+	}
+	std::vector<uint32_t> Sorted;
+	Sorted.reserve(M.Indices.size());
+	for (int b = 0; b < NumBins; ++b)
+	{
+		FFaceGroup G;
+		G.First = uint32_t(Sorted.size());
+		double Sum[3] = { 0, 0, 0 };
+		for (size_t t = 0; t < NumTriangles; ++t)
+		{
+			if (Bin[t] == b)
+			{
+				Sorted.insert(Sorted.end(), M.Indices.begin() + std::ptrdiff_t(t * 3), M.Indices.begin() + std::ptrdiff_t(t * 3 + 3));
+				for (int a = 0; a < 3; ++a)
+				{
+					Sum[a] += Normal[t][a];
+				}
+			}
+		}
+		G.Count = uint32_t(Sorted.size()) - G.First;
+		if (G.Count == 0)
+		{
+			continue;
+		}
+		const double Len = std::sqrt(Sum[0] * Sum[0] + Sum[1] * Sum[1] + Sum[2] * Sum[2]);
+		if (b < Sectors + 2 && Len > 0.0)
+		{
+			for (int a = 0; a < 3; ++a)
+			{
+				G.Axis[a] = float(Sum[a] / Len);
+			}
+			// The widest normal from the axis bounds the cone.
+			float MinCos = 1.f;
+			for (size_t t = 0; t < NumTriangles; ++t)
+			{
+				if (Bin[t] == b)
+				{
+					MinCos = std::min(MinCos, G.Axis[0] * Normal[t][0] + G.Axis[1] * Normal[t][1] + G.Axis[2] * Normal[t][2]);
+				}
+			}
+			// sin of the half angle; a cone past a right angle is never left out.
+			G.SinHalfAngle = MinCos > 0.f ? std::sqrt(std::max(0.f, 1.f - MinCos * MinCos)) : 2.f;
+		}
+		M.Groups.push_back(G);
+	}
+	M.Indices.swap(Sorted);
 }

@@ -22,6 +22,23 @@ struct FMeshLevel
 	float MaxRadius = 3.0e38f;
 };
 
+// Triangles of one facing: a range of the index buffer and the cone of
+// their normals, for leaving out whole groups that face away from a view
+// direction shared by every pixel (orthographic).
+struct FFaceGroup
+{
+	uint32_t First = 0;
+	uint32_t Count = 0;    // indices
+	float Axis[3] = { 0, 0, 1 };
+	float SinHalfAngle = 2.f; // of the cone around Axis that holds every normal; 2: never left out
+	// True when every face of the group faces away from a view looking along
+	// the unit direction Dir (in the mesh's own coordinates).
+	bool FacesAway(const float Dir[3]) const
+	{
+		return Axis[0] * Dir[0] + Axis[1] * Dir[1] + Axis[2] * Dir[2] > SinHalfAngle + 1e-3f;
+	}
+};
+
 struct FPreparedMesh
 {
 	std::vector<FGpuVertex> Vertices;
@@ -29,6 +46,8 @@ struct FPreparedMesh
 	// Filled by BuildLevels: [0] full detail, then coarser ones with falling
 	// MaxRadius. Every level indexes the same vertices.
 	std::vector<FMeshLevel> Levels;
+	// Filled by GroupByFacing: the index buffer in groups, in order.
+	std::vector<FFaceGroup> Groups;
 };
 
 // A face points down when its corners' mean normal has a Z below this: from
@@ -51,3 +70,8 @@ void BuildLevels(FPreparedMesh& Mesh, float ErrorPixels = 0.5f);
 // triangle too. The triangle order is kept.
 void WeldMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices, uint32_t IndexCount,
 	FPreparedMesh& Out);
+
+// Sorts a welded mesh's triangles into groups by facing (walls by compass
+// sector, faces up, faces down; the order within each group kept) and works
+// out each group's cone of normals. Meshes of few triangles stay one group.
+void GroupByFacing(FPreparedMesh& Mesh);

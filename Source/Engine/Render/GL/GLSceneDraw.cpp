@@ -269,11 +269,65 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 				glUniformMatrix4fv(ShadowModelLoc, 1, GL_FALSE, FMat4f::Multiply(CurrentShadowTex, ModelM).M);
 			}
 		}
-		const uint32_t Tris = M.IndexCount / 3;
 		if (I.Set < 0)
 		{
 			glBindVertexArray(M.Vao);
-			glDrawElements(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr);
+			uint32_t Tris = M.IndexCount / 3;
+			if (!bShadowPass && Reduction.bCullFacingAway && View.bOrthographic && !M.Groups.empty())
+			{
+				// The view direction in the mesh's own coordinates: through the
+				// transpose of the normal matrix.
+				float Dir[3];
+				for (int k = 0; k < 3; ++k)
+				{
+					Dir[k] = Normal[k * 3 + 0] * View.Forward.X + Normal[k * 3 + 1] * View.Forward.Y + Normal[k * 3 + 2] * View.Forward.Z;
+				}
+				const float Len = std::sqrt(Dir[0] * Dir[0] + Dir[1] * Dir[1] + Dir[2] * Dir[2]);
+				GroupCounts.clear();
+				GroupOffsets.clear();
+				Tris = 0;
+				uint32_t RunFirst = 0, RunCount = 0;
+				for (const FFaceGroup& G : M.Groups)
+				{
+					if (Len > 0.f)
+					{
+						const float Unit[3] = { Dir[0] / Len, Dir[1] / Len, Dir[2] / Len };
+						if (G.FacesAway(Unit))
+						{
+							continue;
+						}
+					}
+					if (RunCount > 0 && RunFirst + RunCount == G.First)
+					{
+						RunCount += G.Count;
+					}
+					else
+					{
+						if (RunCount > 0)
+						{
+							GroupCounts.push_back(GLsizei(RunCount));
+							GroupOffsets.push_back(reinterpret_cast<const void*>(size_t(RunFirst) * sizeof(uint32_t)));
+						}
+						RunFirst = G.First;
+						RunCount = G.Count;
+					}
+					Tris += G.Count / 3;
+				}
+				if (RunCount > 0)
+				{
+					GroupCounts.push_back(GLsizei(RunCount));
+					GroupOffsets.push_back(reinterpret_cast<const void*>(size_t(RunFirst) * sizeof(uint32_t)));
+				}
+				if (!GroupCounts.empty())
+				{
+					glMultiDrawElements(GL_TRIANGLES, GroupCounts.data(), GL_UNSIGNED_INT, GroupOffsets.data(),
+						GLsizei(GroupCounts.size()));
+				}
+			}
+			else
+			{
+				glDrawElements(GL_TRIANGLES, GLsizei(M.IndexCount), GL_UNSIGNED_INT, nullptr);
+			}
 			++Stats.DrawCalls;
 			if (bShadowPass)
 			{

@@ -72,6 +72,10 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	{
 		BuildLevels(Prepared);
 	}
+	else
+	{
+		GroupByFacing(Prepared);
+	}
 	M.bHasBounds = VertexCount > 0;
 	for (int k = 0; k < 3; ++k)
 	{
@@ -104,6 +108,7 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	M.IndexCount = Prepared.Levels.empty() ? uint32_t(Prepared.Indices.size()) : Prepared.Levels[0].Count;
 	M.VertexCount = uint32_t(Prepared.Vertices.size());
 	M.Levels = std::move(Prepared.Levels);
+	M.Groups = std::move(Prepared.Groups);
 	// A first upload is no change: the mesh joins what stays put at once (the
 	// cached shadow map is drawn with it once) instead of counting as moving
 	// for the frames after the city loads. A later upload is a change.

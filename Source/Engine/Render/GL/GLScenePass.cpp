@@ -497,7 +497,7 @@ uint64_t FGLScenePass::StaticLayerKey(const FShadowState& Shadow) const
 	}
 	Key = HashMix(Key, uint64_t(Lighting.bSky) | uint64_t(Lighting.bShadows) << 1 | uint64_t(Shadow.bShadow) << 2 |
 		uint64_t(Reduction.bLevels) << 3 | uint64_t(Reduction.bCullTiny) << 4 | uint64_t(Reduction.bCullDownFaces) << 5 |
-		uint64_t(DepthMode == EDepthMode::Reversed) << 6);
+		uint64_t(DepthMode == EDepthMode::Reversed) << 6 | uint64_t(Reduction.bCullFacingAway) << 7);
 	Key = HashMixDouble(Key, Post.ExposureBias);
 	// The static shadow map, as its own key tells.
 	Key = HashMix(Key, Shadow.bShadow ? LastShadowKey : 0);

@@ -45,7 +45,10 @@ struct FSceneReduction
 	// the layer of what stays put is drawn once and copied; only what moves
 	// is drawn over it, with its shadows.
 	bool bStaticCache = true;
-	static FSceneReduction None() { return { false, false, false, false }; }
+	// Groups of a plain mesh's faces (walls by compass sector) that all face
+	// away from an orthographic view.
+	bool bCullFacingAway = true;
+	static FSceneReduction None() { return { false, false, false, false, false }; }
 };
 
 class FGLScenePass
@@ -118,6 +121,7 @@ private:
 		uint32_t IndexCount = 0;
 		uint32_t VertexCount = 0; // shared corners on the GPU
 		std::vector<FMeshLevel> Levels; // instanced kinds: [0] the full mesh, then coarser
+		std::vector<FFaceGroup> Groups; // plain meshes: the index buffer by facing
 		float Min[3] = { 0, 0, 0 }, Max[3] = { 0, 0, 0 };
 		float Centre[3] = { 0, 0, 0 }; // bounding sphere of the box
 		float Radius = 0.f;
@@ -268,6 +272,8 @@ private:
 	std::vector<FInstanceTransform> CompactScratch; // the visible instances of a small set
 	std::vector<uint8_t> CompactRanges;             // and the range each draws
 	std::vector<FInstanceTransform> CompactSorted;  // the same grouped by range
+	std::vector<GLsizei> GroupCounts;               // the face groups a plain mesh draws
+	std::vector<const void*> GroupOffsets;
 
 	FViewSetup View;
 	FSceneLighting Lighting;
