@@ -216,6 +216,7 @@ namespace CityTest
 		std::memcpy(File.data() + 4, &HeaderLen, 4);
 		File.insert(File.end(), Header.begin(), Header.end());
 		File.insert(File.end(), Compressed.begin(), Compressed.end());
+		File.insert(File.end(), AfterPayload.begin(), AfterPayload.end());
 		return File;
 	}
 

@@ -69,6 +69,7 @@ namespace CityTest
 		bool bTrailingNul = false;
 		int HeaderLenDelta = 0;        // added to the true header length in the length field
 		int PayloadDelta = 0;          // bytes added (> 0, zeros) or removed (< 0) before compressing
+		std::vector<uint8_t> AfterPayload; // bytes written after the gzip stream
 		bool bOverrideFile = false;    // use FileOverride as the whole file
 		std::vector<uint8_t> FileOverride;
 

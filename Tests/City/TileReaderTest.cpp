@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace CityTest;
@@ -119,6 +120,9 @@ namespace
 			FEnvelopeCase{"InstanceBytesOverLimit", [](FTileFile& F) { F.Set("instance_bytes", "64000001"); }, Refused},
 			FEnvelopeCase{"PayloadOneByteLong", [](FTileFile& F) { F.PayloadDelta = 1; }, Refused},
 			FEnvelopeCase{"PayloadOneByteShort", [](FTileFile& F) { F.PayloadDelta = -1; }, Refused},
+			// The stream fills the file to its end: nothing may follow it.
+			FEnvelopeCase{"ByteAfterGzip", [](FTileFile& F) { F.AfterPayload = {0}; }, Refused},
+			FEnvelopeCase{"SecondGzipMember", [](FTileFile& F) { F.AfterPayload = Gzip({1, 2, 3}); }, Refused},
 			FEnvelopeCase{"PayloadNotGzip", [](FTileFile& F) {
 				F.bOverrideFile = true;
 				FTileFile Plain;
@@ -169,6 +173,66 @@ namespace
 			FEnvelopeCase{"LandmarkNotObject", [](FTileFile& F) { F.Set("landmarks", R"([{"id":"a"},3,{"id":"c"}])"); }, {false, 1, 0, 1, 100000.0}},
 			FEnvelopeCase{"NoLandmarks", [](FTileFile& F) { F.Set("landmarks", "[]"); }, {true, 1, 0, 0, 100000.0}}),
 		[](const ::testing::TestParamInfo<FEnvelopeCase>& Info) { return std::string(Info.param.Name); });
+
+	// A refused file says why to a caller that asks (the file and the step), and
+	// the reader itself still writes nothing.
+	TEST(TileReader, RefusalsNameTheFileAndTheStep)
+	{
+		struct FCase
+		{
+			const char* Name;
+			std::function<void(FTileFile&)> Edit;
+			std::string Why;
+		};
+		const FCase Cases[] = {
+			{"WrongMagic", [](FTileFile& F) { F.Magic = 0x324D4C56u; }, "not a city tile file (no VLM1 magic)"},
+			{"HeaderNotJson", [](FTileFile& F) { F.Set("triangles", "1,,"); }, "the header is not a JSON object"},
+			{"TrianglesZero", [](FTileFile& F) { F.Set("triangles", "0"); },
+				"\"triangles\" is missing or not a count from 1 to 4500000"},
+			{"PayloadOneByteShort", [](FTileFile& F) { F.PayloadDelta = -1; },
+				"the payload is not a gzip stream of exactly 40 bytes"},
+			{"BytesAfterGzip", [](FTileFile& F) { F.AfterPayload = {0, 0, 0}; }, "3 bytes follow the payload's gzip stream"},
+			{"TileOfZero", [](FTileFile& F) { F.AddTile(2); F.Tiles = {3, 0}; },
+				"tile 1 is not a count from 1 to the 0 triangles left"},
+			{"TilesSumShort", [](FTileFile& F) { F.AddTile(2); F.Tiles = {1, 1}; }, "the tiles hold 2 of the 3 triangles"},
+			{"LandmarkNotObject", [](FTileFile& F) { F.Set("landmarks", R"([{"id":"a"}, 7])"); },
+				"landmark 1 is not an object"},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FCityTestEnv Env;
+			FTileFile File;
+			Case.Edit(File);
+			Env.WriteTile(PlainMain, File);
+			ACityModel* Model = Env.SpawnModel();
+			Env.ClearLog();
+			FString Why;
+			EXPECT_FALSE(Model->LoadTileFile(TEXT("City/Plain.vlm"), false, &Why)) << Case.Name;
+			EXPECT_EQ(Why.ToUTF8(), "City/Plain.vlm: " + Case.Why) << Case.Name;
+			EXPECT_TRUE(Env.DisplayLines().empty()) << Case.Name;
+		}
+		FCityTestEnv Env;
+		FString Why;
+		EXPECT_FALSE(Env.SpawnModel()->LoadTileFile(TEXT("City/Absent.vlm"), false, &Why));
+		EXPECT_EQ(Why.ToUTF8(), "City/Absent.vlm: missing or unreadable");
+	}
+
+	// The tile reader's fuzzer starts from a build-time seed of 100,000 one-triangle
+	// tiles; it must load (as the expanded city) for the fuzzer to reach the tiles.
+	TEST(TileReader, TheManyTilesFuzzSeedLoads)
+	{
+		const std::string Seed = std::string(VELMORA_TEST_BINARY_DIR) + "FuzzSeeds/FuzzTileReader/many_tiles.vlm";
+		if (!std::filesystem::exists(Seed))
+		{
+			GTEST_SKIP() << "no seed at " << Seed << " (target fuzz_seeds)";
+		}
+		FCityTestEnv Env;
+		std::filesystem::copy_file(Seed, Env.ContentPath("City/Expanded.vlm"));
+		ACityModel* Model = Env.SpawnModel();
+		FString Why;
+		ASSERT_TRUE(Model->LoadTileFile(TEXT("City/Expanded.vlm"), false, &Why)) << Why.ToUTF8();
+		EXPECT_EQ(Env.TileCount(Model), 100000);
+	}
 
 	TEST(TileReader, RefusesEverythingWithoutTheMaterial)
 	{

@@ -70,6 +70,14 @@ namespace
 				EXPECT_TRUE(std::equal(Raw.begin(), Raw.end(), Out.begin())) << C.Name;
 			}
 			EXPECT_EQ(Out[static_cast<std::size_t>(C.Size)], 0xEE) << C.Name << ": wrote past the buffer";
+
+			// The form that reports the stream's own length shows what follows it.
+			int32 Used = -1;
+			EXPECT_EQ(FCompression::UncompressMemory(NAME_Gzip, Out.data(), C.Size, C.Stream->data(),
+						  static_cast<int32>(C.Stream->size()), Used),
+				C.bOk)
+				<< C.Name;
+			EXPECT_EQ(Used, C.bOk ? static_cast<int32>(Packed.size()) : 0) << C.Name;
 		}
 	}
 

@@ -9,8 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 using CameraTest::FCameraRig;
 using CameraTest::FRigOptions;
@@ -33,6 +41,7 @@ struct FMissingCityCase
 	const char* Label;
 	bool bMaterial;
 	bool bCityFiles;
+	const char* Why; // the warning beside the fixed line: the file and the step
 };
 
 class CameraStartupWithoutCity : public testing::TestWithParam<FMissingCityCase>
@@ -74,11 +83,16 @@ TEST_P(CameraStartupWithoutCity, LogsOneErrorAndStaysIdle)
 	EXPECT_EQ(Camera->GetActorLocation(), StartLocation);
 	EXPECT_EQ(Rig.World.GetLog().Count(FailureLine), 1);
 	EXPECT_FALSE(Rig.World.GetLog().Contains(TEXT("Velmora streets")));
-	for (const FLogLine& Line : Rig.World.GetLog().GetLines())
+	const TArray<FLogLine> Lines = Rig.World.GetLog().GetLines();
+	for (int32 Index = 0; Index < Lines.Num(); ++Index)
 	{
-		if (Line.Message == FailureLine)
+		if (Lines[Index].Message == FailureLine)
 		{
-			EXPECT_EQ(Line.Verbosity, ELogVerbosity::Error);
+			EXPECT_EQ(Lines[Index].Verbosity, ELogVerbosity::Error);
+			// Beside the fixed line, one warning that says why.
+			ASSERT_LT(Index + 1, Lines.Num());
+			EXPECT_EQ(Lines[Index + 1].Verbosity, ELogVerbosity::Warning);
+			EXPECT_EQ(Lines[Index + 1].Message.ToUTF8(), std::string("Velmora: ") + GetParam().Why);
 		}
 	}
 
@@ -104,9 +118,95 @@ TEST_P(CameraStartupWithoutCity, LogsOneErrorAndStaysIdle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CameraStartupWithoutCity,
-	testing::Values(FMissingCityCase{"NoContent", false, false}, FMissingCityCase{"MaterialOnly", true, false},
-		FMissingCityCase{"CityWithoutMaterial", false, true}),
+	testing::Values(
+		FMissingCityCase{"NoContent", false, false,
+			"City/Expanded.vlm: the material /Game/Materials/M_City.M_City cannot be loaded"},
+		FMissingCityCase{"MaterialOnly", true, false, "City/Expanded.vlm: missing or unreadable"},
+		FMissingCityCase{"CityWithoutMaterial", false, true,
+			"City/Expanded.vlm: the material /Game/Materials/M_City.M_City cannot be loaded"}),
 	[](const testing::TestParamInfo<FMissingCityCase>& Info) { return std::string(Info.param.Label); });
+
+// A bad street file or driving loop leaves the city loaded; the fixed lines
+// stay as they are and a warning says which file and why. A FIFO in place of
+// either file (which once blocked the start-up for ever) counts as missing.
+struct FBadFileCase
+{
+	const char* Label;
+	const char* Streets;    // text of City/Streets.json, or null for a FIFO
+	const char* Route;      // text of City/Route.json, or null for a FIFO
+	const char* StreetsWhy;
+	const char* RouteWhy;
+};
+
+class CameraStartupWithBadFiles : public testing::TestWithParam<FBadFileCase>
+{
+};
+
+TEST_P(CameraStartupWithBadFiles, KeepTheFixedLinesAndWarnWhy)
+{
+	const FBadFileCase& C = GetParam();
+	FScopedNoSettings NoSettings;
+	FCameraRig Rig;
+	ASSERT_TRUE(Rig.CopyDemoCity());
+	const std::string City = Rig.World.GetContentDir().ToUTF8() + "City/";
+	for (const auto& [Name, Text] : {std::pair<std::string, const char*>{"Streets.json", C.Streets},
+			 std::pair<std::string, const char*>{"Route.json", C.Route}})
+	{
+		std::filesystem::remove(City + Name);
+		if (Text != nullptr)
+		{
+			std::ofstream(City + Name) << Text;
+		}
+		else
+		{
+			ASSERT_EQ(::mkfifo((City + Name).c_str(), 0600), 0);
+		}
+	}
+
+	// Under a watchdog: a read stuck on a FIFO is set free by opening its write end.
+	auto Started = std::async(std::launch::async, [&Rig] { return Rig.Start(); });
+	if (Started.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+	{
+		ADD_FAILURE() << "the start-up blocked";
+		for (const char* Name : {"Streets.json", "Route.json"})
+		{
+			::close(::open((City + Name).c_str(), O_WRONLY | O_NONBLOCK));
+		}
+		Started.wait();
+		return;
+	}
+	ASSERT_TRUE(Started.get());
+	EXPECT_TRUE(Rig.Camera->bCityLoaded);
+	EXPECT_FALSE(Rig.World.GetLog().Contains(FailureLine));
+	EXPECT_EQ(Rig.Camera->Streets.Stretches.Num(), 0);
+	ASSERT_NE(Rig.Camera->City, nullptr);
+	EXPECT_EQ(Rig.Camera->City->RoutePoints.Num(), 0);
+
+	const TArray<FLogLine> Lines = Rig.World.GetLog().GetLines();
+	int32 StreetsLine = INDEX_NONE;
+	for (int32 Index = 0; Index < Lines.Num(); ++Index)
+	{
+		if (Lines[Index].Message.StartsWith(TEXT("Velmora streets ")))
+		{
+			StreetsLine = Index;
+		}
+	}
+	ASSERT_NE(StreetsLine, INDEX_NONE);
+	EXPECT_EQ(Lines[StreetsLine].Line.ToUTF8(), "LogTemp: Display: Velmora streets 0 stretches, 0 names");
+	ASSERT_LT(StreetsLine + 1, Lines.Num());
+	EXPECT_EQ(Lines[StreetsLine + 1].Line.ToUTF8(),
+		std::string("LogTemp: Warning: Velmora: City/Streets.json: ") + C.StreetsWhy);
+	EXPECT_TRUE(Rig.World.GetLog().HasLine(FString(
+		(std::string("LogTemp: Warning: Velmora: City/Route.json: ") + C.RouteWhy).c_str())));
+	EXPECT_EQ(Rig.World.GetLog().Count(TEXT("Warning: Velmora: City/")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CameraStartupWithBadFiles,
+	testing::Values(
+		FBadFileCase{"BrokenText", "{\"nodes\": [", "{\"step\": 0, \"points\": [], \"stops\": []}",
+			"not a JSON object", "needs \"step\" above 0 and the arrays \"points\" and \"stops\""},
+		FBadFileCase{"Fifos", nullptr, nullptr, "missing or unreadable", "missing or unreadable"}),
+	[](const testing::TestParamInfo<FBadFileCase>& Info) { return std::string(Info.param.Label); });
 
 // ---------------------------------------------------------------------------
 // The whole start-up on the demo city.

@@ -18,7 +18,7 @@ add_test(NAME Smoke.MissingCity
   COMMAND sh -c "\"$0\" -nullrhi -ProjectDir=\"$1\" -UserDir=\"$2\" -ExitAfterFrames=5 2>&1; echo exit=$?"
     $<TARGET_FILE:Velmora> ${CMAKE_BINARY_DIR}/ ${CMAKE_BINARY_DIR}/SmokeUser/MissingCity)
 set_tests_properties(Smoke.MissingCity PROPERTIES
-  PASS_REGULAR_EXPRESSION "^LogTemp: Error: Velmora failed to load the city scene or M_City\nexit=0\n$")
+  PASS_REGULAR_EXPRESSION "^LogTemp: Error: Velmora failed to load the city scene or M_City\nLogTemp: Warning: Velmora: City/Expanded.vlm: the material /Game/Materials/M_City.M_City cannot be loaded\nexit=0\n$")
 
 # Numeric switches whose value does not parse whole or lies out of range: one
 # line naming the switch, exit status 2, before any folder or log is made.

@@ -3,6 +3,8 @@
 
 #include "StreetsTestUtil.h"
 
+#include "Engine/Core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -303,13 +305,17 @@ TEST(StreetsLoad, GridListsStretchesInAscendingOrder)
 	EXPECT_EQ(*Streets.Grid.Find(FIntPoint(1, 0)), (TArray<int32>{0}));
 }
 
-// Coordinates from the file are not trusted to be sane: a stretch whose cells
-// cannot be counted in int32, or whose box would cover more cells than a city
-// street can, is skipped as an invalid entry instead of exhausting memory.
+// Every valid stretch is kept, however long: dropping one would shift the
+// index of every later stretch. Only the whole grid is bounded, counted before
+// anything is made: a file that would pass the budget, or reach cells outside
+// int32, is refused whole and says why.
 struct FFarCase
 {
 	const char* Label;
 	const char* Nodes;
+	const char* Streets;
+	int32 LongCells; // cells of stretch 0 when kept; 0 when the file is refused
+	const char* Why;
 };
 
 inline void PrintTo(const FFarCase& C, std::ostream* Os) { *Os << C.Label; }
@@ -318,30 +324,93 @@ class StreetsFarStretch : public testing::TestWithParam<FFarCase>
 {
 };
 
-TEST_P(StreetsFarStretch, IsSkippedAndTheNextTakesItsIndex)
+TEST_P(StreetsFarStretch, IsKeptOrTheFileIsRefusedWhole)
 {
+	const FFarCase& C = GetParam();
 	FCityStreets Streets;
-	ASSERT_TRUE(LoadJson(Streets, File(GetParam().Nodes, "[[0,1,3,0,1],[2,3,3,0,1]]", "[]")));
-	EXPECT_EQ(Streets.Nodes.Num(), 4);
-	ASSERT_EQ(Streets.Stretches.Num(), 1);
-	EXPECT_EQ(Streets.Stretches[0].A, 2);
-	ExpectInvariants(Streets);
+	FString Why;
+	const bool bLoaded = Streets.LoadFromString(FString(File(C.Nodes, C.Streets, "[]").c_str()), &Why);
+	if (C.LongCells > 0)
+	{
+		ASSERT_TRUE(bLoaded) << Why.ToUTF8();
+		ASSERT_EQ(Streets.Stretches.Num(), 2);
+		EXPECT_EQ(Streets.Stretches[0].A, 0) << "the long stretch keeps index 0";
+		EXPECT_EQ(Streets.Stretches[1].A, 2);
+		int32 Cells = 0;
+		for (const auto& Cell : Streets.Grid)
+		{
+			Cells += Cell.Value.Contains(0) ? 1 : 0;
+		}
+		EXPECT_EQ(Cells, C.LongCells);
+		ExpectInvariants(Streets);
+	}
+	else
+	{
+		EXPECT_FALSE(bLoaded);
+		EXPECT_EQ(Streets.Nodes.Num(), 0) << "refused whole";
+		EXPECT_EQ(Streets.Stretches.Num(), 0);
+		EXPECT_EQ(Streets.Grid.Num(), 0);
+		EXPECT_TRUE(Why.Contains(FString(C.Why))) << Why.ToUTF8();
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreetsFarStretch,
 	testing::Values(
-		FFarCase{"HugeBox", "[[-100000,-100000,0],[100000,100000,0],[0,0,0],[10,0,0]]"},
-		FFarCase{"LongAxisLine", "[[0,0,0],[300000,0,0],[0,0,0],[10,0,0]]"},
-		FFarCase{"CellBeyondInt32", "[[1e12,0,0],[1.0000001e12,0,0],[0,0,0],[10,0,0]]"},
-		FFarCase{"InfiniteAfterScaling", "[[1e307,0,0],[-1e307,0,0],[0,0,0],[10,0,0]]"}),
+		// 300 km along one axis: 5,001 cells.
+		FFarCase{"LongAxisLine", "[[0,0,0],[300000,0,0],[0,0,0],[10,0,0]]", "[[0,1,3,0,1],[2,3,3,0,1]]", 5001, ""},
+		// About 5.7 km diagonally: a 67 x 67 box, past the old per-stretch limit.
+		FFarCase{"LongDiagonal", "[[0,0,0],[4000,4000,0],[0,0,0],[10,0,0]]", "[[0,1,3,0,1],[2,3,3,0,1]]", 4489, ""},
+		// 3,334 x 3,334 cells: past the whole grid's budget.
+		FFarCase{"HugeBox", "[[-100000,-100000,0],[100000,100000,0],[0,0,0],[10,0,0]]",
+			"[[0,1,3,0,1],[2,3,3,0,1]]", 0, "cell entries"},
+		// One cell and then 2,000 x 2,000: the budget plus one.
+		FFarCase{"BudgetPlusOne", "[[0,0,0],[10,0,0],[0,0,0],[119990,119990,0]]", "[[0,1,3,0,1],[2,3,3,0,1]]", 0,
+			"street entry 1 passes the budget"},
+		// A single row too long for the budget by itself (its cell count alone passes it).
+		FFarCase{"RowPastTheBudget", "[[0,0,0],[1e9,0,0],[0,0,0],[10,0,0]]", "[[2,3,3,0,1],[0,1,3,0,1]]", 0,
+			"street entry 1 passes the budget"},
+		FFarCase{"CellBeyondInt32", "[[1e12,0,0],[1.0000001e12,0,0],[0,0,0],[10,0,0]]", "[[0,1,3,0,1],[2,3,3,0,1]]",
+			0, "street entry 0 reaches grid cells outside the integer range"},
+		FFarCase{"InfiniteAfterScaling", "[[1e307,0,0],[-1e307,0,0],[0,0,0],[10,0,0]]", "[[0,1,3,0,1],[2,3,3,0,1]]",
+			0, "outside the integer range"}),
 	[](const testing::TestParamInfo<FFarCase>& Info) { return std::string(Info.param.Label); });
 
 TEST(StreetsLoad, LongestAcceptedBoxIsIndexedWhole)
 {
-	// 4096 cells in one row: the largest box still taken.
+	// 4096 cells in one row, each listing the stretch.
 	FCityStreets Streets;
 	ASSERT_TRUE(LoadJson(Streets, File("[[0,0,0],[245759,0,0]]", "[[0,1,3,0,1]]", "[]")));
 	EXPECT_EQ(Streets.Grid.Num(), 4096);
+}
+
+// Why a file was refused, for the caller's warning line; the reader itself says nothing.
+TEST(StreetsLoad, RefusalsSayWhy)
+{
+	struct FCase
+	{
+		std::string Json;
+		const char* Why;
+	};
+	const FCase Cases[] = {
+		{"not json", "not a JSON object"},
+		{"[1, 2]", "not a JSON object"},
+		{R"({"nodes": [], "streets": []})", "needs the arrays \"nodes\", \"streets\" and \"names\""},
+		{File("[[0,0,0],[1,2]]", "[]", "[]"), "node 1 is not [x, y, z]"},
+		{File("[[0,0,0],[1,0,0]]", "[[0,0,1,0,1]]", "[]"), "no valid street entry"},
+	};
+	for (const FCase& C : Cases)
+	{
+		FCityStreets Streets;
+		FString Why;
+		FLogCapture Capture(true);
+		EXPECT_FALSE(Streets.LoadFromString(FString(C.Json.c_str()), &Why)) << C.Json;
+		EXPECT_EQ(Why.ToUTF8(), C.Why) << C.Json;
+		EXPECT_EQ(Capture.Num(), 0) << "the reader stays silent";
+	}
+	FCityStreets Streets;
+	FString Why;
+	EXPECT_FALSE(Streets.Load(FString(StreetsTest::FixtureDir() + "no/such/Streets.json"), &Why));
+	EXPECT_EQ(Why.ToUTF8(), "missing or unreadable");
 }
 
 // ---------------------------------------------------------------------------

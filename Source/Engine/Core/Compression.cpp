@@ -34,6 +34,14 @@ bool FCompression::UncompressMemory(FName FormatName, void* UncompressedBuffer, 
 {
 	(void)Flags;
 	(void)CompressionData;
+	int32 Used = 0;
+	return UncompressMemory(FormatName, UncompressedBuffer, UncompressedSize, CompressedBuffer, CompressedSize, Used);
+}
+
+bool FCompression::UncompressMemory(FName FormatName, void* UncompressedBuffer, int32 UncompressedSize,
+	const void* CompressedBuffer, int32 CompressedSize, int32& OutCompressedBytesUsed)
+{
+	OutCompressedBytesUsed = 0;
 	if (UncompressedSize < 0 || CompressedSize < 0 || (UncompressedSize > 0 && !UncompressedBuffer)
 		|| (CompressedSize > 0 && !CompressedBuffer))
 	{
@@ -67,7 +75,12 @@ bool FCompression::UncompressMemory(FName FormatName, void* UncompressedBuffer, 
 	{
 		return false;
 	}
-	return Result == LIBDEFLATE_SUCCESS && ActualOut == static_cast<size_t>(UncompressedSize);
+	if (Result != LIBDEFLATE_SUCCESS || ActualOut != static_cast<size_t>(UncompressedSize))
+	{
+		return false;
+	}
+	OutCompressedBytesUsed = static_cast<int32>(ActualIn);
+	return true;
 }
 
 bool FCompression::CompressMemory(FName FormatName, void* CompressedBuffer, int32& CompressedSize,

@@ -25,6 +25,11 @@ struct FCompression
 		const void* CompressedBuffer, int32 CompressedSize, ECompressionFlags Flags = COMPRESS_NoFlags,
 		int32 CompressionData = 0);
 
+	// As UncompressMemory, and tells how many bytes of the input the stream took
+	// (the rest, if any, follows the end of the stream).
+	static bool UncompressMemory(FName FormatName, void* UncompressedBuffer, int32 UncompressedSize,
+		const void* CompressedBuffer, int32 CompressedSize, int32& OutCompressedBytesUsed);
+
 	// Compresses into CompressedBuffer (CompressedSize in: room, out: bytes written). Level 6.
 	static bool CompressMemory(FName FormatName, void* CompressedBuffer, int32& CompressedSize,
 		const void* UncompressedBuffer, int32 UncompressedSize, ECompressionFlags Flags = COMPRESS_NoFlags,

@@ -64,10 +64,17 @@ void ACityCamera::BeginPlay()
 
 	UWorld* World = GetWorld();
 	City = World ? World->SpawnActor<ACityModel>() : nullptr;
-	if (!City || !City->LoadCity())
+	// Why a file was refused, told beside the fixed lines: a failure the user
+	// cannot diagnose would be a failure reported badly.
+	TArray<FString> Problems;
+	if (!City || !City->LoadCity(&Problems))
 	{
 		bCityLoaded = false;
 		UE_LOG(LogTemp, Error, TEXT("Velmora failed to load the city scene or M_City"));
+		for (const FString& Problem : Problems)
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Velmora: %s"), *Problem);
+		}
 		// A smoke run would wait for the city for ever: it ends at once, failed.
 		for (const TCHAR* Switch : SmokeSwitches)
 		{
@@ -82,10 +89,19 @@ void ACityCamera::BeginPlay()
 		return;
 	}
 	bCityLoaded = true;
+	for (const FString& Problem : Problems)
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Velmora: %s"), *Problem);
+	}
 
-	Streets.Load(FPaths::ProjectContentDir() + TEXT("City/Streets.json"));
+	FString StreetsWhy;
+	Streets.Load(FPaths::ProjectContentDir() + TEXT("City/Streets.json"), &StreetsWhy);
 	UE_LOG(LogTemp, Display, TEXT("Velmora streets %d stretches, %d names"),
 		Streets.Stretches.Num(), Streets.Names.Num());
+	if (!StreetsWhy.IsEmpty())
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Velmora: City/Streets.json: %s"), *StreetsWhy);
+	}
 
 	bGreek = FPlatformMisc::GetDefaultLanguage().StartsWith(TEXT("el"), ESearchCase::IgnoreCase);
 	if (GConfig)

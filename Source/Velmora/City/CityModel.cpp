@@ -40,29 +40,39 @@ ACityModel::ACityModel(const FObjectInitializer& ObjectInitializer)
 	Sun->SetDynamicShadowCascades(4);
 }
 
-bool ACityModel::LoadCity()
+bool ACityModel::LoadCity(TArray<FString>* OutProblems)
 {
+	FString Why;
+	const auto Refused = [&Why, OutProblems]() {
+		if (OutProblems != nullptr && !Why.IsEmpty())
+		{
+			OutProblems->Add(Why);
+		}
+		return false;
+	};
 	if (FParse::Param(FCommandLine::Get(), TEXT("Central")))
 	{
-		return LoadTileFile(TEXT("City/Central.vlm"), false);
+		return LoadTileFile(TEXT("City/Central.vlm"), false, &Why) || Refused();
 	}
-	if (!LoadTileFile(TEXT("City/Expanded.vlm"), false))
+	if (!LoadTileFile(TEXT("City/Expanded.vlm"), false, &Why))
 	{
-		return false;
+		return Refused();
 	}
 	// The list is copied: a detail file cannot add to it (only the main file
 	// reads "details"), but the copy keeps the loop independent of that rule.
 	const TArray<FString> Files = DetailFiles;
 	for (const FString& File : Files)
 	{
-		if (!LoadTileFile(FString(TEXT("City/")) + File, true))
+		if (!LoadTileFile(FString(TEXT("City/")) + File, true, &Why))
 		{
-			return false;
+			return Refused();
 		}
 	}
 	UMaterialInterface* Material = Cast<UMaterialInterface>(
 		StaticLoadObject(UMaterialInterface::StaticClass(), nullptr, TEXT("/Game/Materials/M_City.M_City")));
-	LoadRoute(Material);
+	// A driving loop that cannot be read does not fail the city; it is only told.
+	LoadRoute(Material, &Why);
+	Refused();
 	BuildTrafficKinds(Material);
 	return true;
 }

@@ -60,13 +60,16 @@ public:
 	// Loads the whole city: the main tile file ("City/Central.vlm" alone under
 	// the "Central" switch, else "City/Expanded.vlm" and its detail files), then
 	// the driving loop and the traffic kinds. False at the first tile file that
-	// fails; what was built before stays.
-	bool LoadCity();
+	// fails; what was built before stays. Nothing is logged here: OutProblems,
+	// when given, receives why a file was refused (the failing tile file, or a
+	// driving loop that could not be read), one "<file>: <step>" text each.
+	bool LoadCity(TArray<FString>* OutProblems = nullptr);
 
 	// Reads one city tile file below the content folder and builds its tiles,
 	// detail kinds, landmarks and (for "City/Expanded.vlm") terrain grid,
 	// detail-file list and parking places. bSecondary is true for detail files.
-	bool LoadTileFile(const FString& RelativePath, bool bSecondary);
+	// On failure OutWhy, when given, says which step refused the file.
+	bool LoadTileFile(const FString& RelativePath, bool bSecondary, FString* OutWhy = nullptr);
 
 	// Builds one static mesh from TriangleCount 40-byte triangle records and an
 	// instanced component holding the InstanceCount 28-byte instance records
@@ -82,7 +85,9 @@ public:
 	void SetFineDetailsHidden(bool bHidden);
 
 	// Driving loop: reads "City/Route.json", builds Car, Guide and CarTemplate.
-	void LoadRoute(UMaterialInterface* Material);
+	// OutWhy, when given, says why a file that is there was not read (a missing
+	// file is no problem: the city simply has no loop).
+	void LoadRoute(UMaterialInterface* Material, FString* OutWhy = nullptr);
 	// Position (cm) and speed (cm/s) of the loop at a distance along it (cm);
 	// any distance wraps onto the loop. Need at least one point and a positive step.
 	FVector RouteLocation(float Distance) const;
@@ -189,12 +194,13 @@ public:
 
 private:
 	// ---- The steps of LoadTileFile that build on the model (CityTileReader.cpp)
-	// Each is false at the first thing that fails; what was built before stays.
-	bool ReadExpandedCityHeader(const FJsonObject& Header);
-	bool ReadTerrainGrid(const FJsonObject& Header);
+	// Each is false at the first thing that fails, with the reason in OutWhy;
+	// what was built before stays.
+	bool ReadExpandedCityHeader(const FJsonObject& Header, FString& OutWhy);
+	bool ReadTerrainGrid(const FJsonObject& Header, FString& OutWhy);
 	bool BuildTileMeshes(UMaterialInterface* Material, const uint8* Records,
-		const TArray<TSharedPtr<FJsonValue>>& Tiles, int32 Triangles);
+		const TArray<TSharedPtr<FJsonValue>>& Tiles, int32 Triangles, FString& OutWhy);
 	bool BuildDetailKinds(UMaterialInterface* Material, const uint8* Records, const FJsonObject& Header,
-		int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize);
-	bool AddLandmarks(const TArray<TSharedPtr<FJsonValue>>& LandmarkValues);
+		int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize, FString& OutWhy);
+	bool AddLandmarks(const TArray<TSharedPtr<FJsonValue>>& LandmarkValues, FString& OutWhy);
 };

@@ -50,17 +50,27 @@ namespace
 	}
 }
 
-void ACityModel::LoadRoute(UMaterialInterface* Material)
+void ACityModel::LoadRoute(UMaterialInterface* Material, FString* OutWhy)
 {
+	// Silent like the tile reader: the caller may tell the user why.
+	const auto Refused = [OutWhy](const FString& Why) {
+		if (OutWhy != nullptr)
+		{
+			*OutWhy = FString(TEXT("City/Route.json: ")) + Why;
+		}
+	};
+
 	// 1-2. The file and its three required keys.
 	FString Text;
 	if (!FFileHelper::LoadFileToString(Text, *(FPaths::ProjectContentDir() + TEXT("City/Route.json"))))
 	{
+		Refused(TEXT("missing or unreadable"));
 		return;
 	}
 	TSharedPtr<FJsonObject> Root;
 	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid())
 	{
+		Refused(TEXT("not a JSON object"));
 		return;
 	}
 	double Step = 0.0;
@@ -69,6 +79,7 @@ void ACityModel::LoadRoute(UMaterialInterface* Material)
 	if (!Root->TryGetNumberField(TEXT("step"), Step) || !Root->TryGetArrayField(TEXT("points"), Points)
 		|| !Root->TryGetArrayField(TEXT("stops"), Stops) || !(Step > 0.0))
 	{
+		Refused(TEXT("needs \"step\" above 0 and the arrays \"points\" and \"stops\""));
 		return;
 	}
 
@@ -79,6 +90,7 @@ void ACityModel::LoadRoute(UMaterialInterface* Material)
 	{
 		if (PointValue->Type != EJson::Array || PointValue->AsArray().Num() != 4)
 		{
+			Refused(FString::Printf(TEXT("point %d is not [x, y, z, speed]"), RoutePoints.Num()));
 			RoutePoints.Empty();
 			RouteSpeeds.Empty();
 			return;

@@ -88,24 +88,34 @@ namespace
 		int32 InstanceByteCount = 0;
 	};
 
+	// Each step that refuses the file says why in OutWhy (the reader stays silent;
+	// its caller decides whether to tell the user).
+	bool Refuse(FString& OutWhy, const FString& Why)
+	{
+		OutWhy = Why;
+		return false;
+	}
+
 	// 3. Envelope.
-	bool ReadEnvelope(const TArray<uint8>& File, int32& HeaderLen)
+	bool ReadEnvelope(const TArray<uint8>& File, int32& HeaderLen, FString& OutWhy)
 	{
 		const int64 Size = File.Num();
 		if (Size < 9)
 		{
-			return false;
+			return Refuse(OutWhy,
+				FString::Printf(TEXT("%lld bytes, too short for a city tile file"), static_cast<long long>(Size)));
 		}
 		uint32 Magic = 0;
 		std::memcpy(&Magic, File.GetData(), 4);
 		if (Magic != TileMagic)
 		{
-			return false;
+			return Refuse(OutWhy, TEXT("not a city tile file (no VLM1 magic)"));
 		}
 		std::memcpy(&HeaderLen, File.GetData() + 4, 4);
 		if (HeaderLen < 2 || HeaderLen >= Size - 8)
 		{
-			return false;
+			return Refuse(OutWhy, FString::Printf(TEXT("header length %d does not fit a file of %lld bytes"), HeaderLen,
+				static_cast<long long>(Size)));
 		}
 		return true;
 	}
@@ -129,20 +139,21 @@ namespace
 	}
 
 	// 5-7. Counts and the required arrays.
-	bool ReadCounts(const FJsonObject& Header, FTileCounts& Out)
+	bool ReadCounts(const FJsonObject& Header, FTileCounts& Out, FString& OutWhy)
 	{
 		if (!Header.TryGetNumberField(TEXT("triangles"), Out.Triangles) || Out.Triangles < 1
 			|| Out.Triangles > MaxTileTriangles)
 		{
-			return false;
+			return Refuse(OutWhy,
+				FString::Printf(TEXT("\"triangles\" is missing or not a count from 1 to %d"), MaxTileTriangles));
 		}
 		if (!Header.TryGetArrayField(TEXT("tiles"), Out.Tiles))
 		{
-			return false;
+			return Refuse(OutWhy, TEXT("\"tiles\" is missing or not an array"));
 		}
 		if (!Header.TryGetArrayField(TEXT("landmarks"), Out.Landmarks))
 		{
-			return false;
+			return Refuse(OutWhy, TEXT("\"landmarks\" is missing or not an array"));
 		}
 		if (!Header.TryGetNumberField(TEXT("instance_bytes"), Out.InstanceByteCount))
 		{
@@ -150,65 +161,100 @@ namespace
 		}
 		if (Out.InstanceByteCount < 0 || Out.InstanceByteCount > MaxInstanceBytes)
 		{
-			return false;
+			return Refuse(OutWhy, FString::Printf(TEXT("\"instance_bytes\" %d is not 0 to %d"), Out.InstanceByteCount,
+				MaxInstanceBytes));
 		}
 		return true;
 	}
 
 	// 8. The payload, inflated in one call into a buffer of its exact size; null
-	// when it cannot be.
-	std::unique_ptr<uint8[]> InflatePayload(const TArray<uint8>& File, int32 HeaderLen, int64 PayloadSize)
+	// when it cannot be. The stream fills the file to its end: bytes after it
+	// (a stray byte, a second gzip member) are not ours to skip.
+	std::unique_ptr<uint8[]> InflatePayload(const TArray<uint8>& File, int32 HeaderLen, int64 PayloadSize,
+		FString& OutWhy)
 	{
 		// Left uninitialised: the inflater writes every byte or the load fails. A
 		// buffer the system cannot give fails the load like a bad stream.
 		std::unique_ptr<uint8[]> Payload(new (std::nothrow) uint8[static_cast<size_t>(PayloadSize)]);
+		if (!Payload)
+		{
+			Refuse(OutWhy,
+				FString::Printf(TEXT("no memory for a payload of %lld bytes"), static_cast<long long>(PayloadSize)));
+			return nullptr;
+		}
 		const int64 Size = File.Num();
 		const int64 CompressedOffset = 8 + static_cast<int64>(HeaderLen);
-		if (!Payload
-			|| !FCompression::UncompressMemory(NAME_Gzip, Payload.get(), static_cast<int32>(PayloadSize),
-				File.GetData() + CompressedOffset, static_cast<int32>(Size - CompressedOffset)))
+		const int32 CompressedSize = static_cast<int32>(Size - CompressedOffset);
+		int32 StreamBytes = 0;
+		if (!FCompression::UncompressMemory(NAME_Gzip, Payload.get(), static_cast<int32>(PayloadSize),
+				File.GetData() + CompressedOffset, CompressedSize, StreamBytes))
 		{
+			Refuse(OutWhy, FString::Printf(TEXT("the payload is not a gzip stream of exactly %lld bytes"),
+				static_cast<long long>(PayloadSize)));
+			return nullptr;
+		}
+		if (StreamBytes != CompressedSize)
+		{
+			Refuse(OutWhy, FString::Printf(TEXT("%d bytes follow the payload's gzip stream"), CompressedSize - StreamBytes));
 			return nullptr;
 		}
 		return Payload;
 	}
 }
 
-bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
+bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary, FString* OutWhy)
 {
+	// The reader says nothing itself; a caller that wants to tell the user why
+	// a file was refused gets the file and the step.
+	FString Why;
+	const auto Fail = [&RelativePath, &Why, OutWhy]() {
+		if (OutWhy != nullptr)
+		{
+			*OutWhy = RelativePath + TEXT(": ") + Why;
+		}
+		return false;
+	};
+
 	// 1. The one material of all city geometry.
 	UMaterialInterface* Material = Cast<UMaterialInterface>(
 		StaticLoadObject(UMaterialInterface::StaticClass(), nullptr, TEXT("/Game/Materials/M_City.M_City")));
 	if (Material == nullptr)
 	{
-		return false;
+		Why = TEXT("the material /Game/Materials/M_City.M_City cannot be loaded");
+		return Fail();
 	}
 
 	// 2. The whole file.
 	TArray<uint8> File;
 	if (!FFileHelper::LoadFileToArray(File, *(FPaths::ProjectContentDir() + RelativePath)))
 	{
-		return false;
+		Why = TEXT("missing or unreadable");
+		return Fail();
 	}
 
 	int32 HeaderLen = 0;
-	if (!ReadEnvelope(File, HeaderLen))
+	if (!ReadEnvelope(File, HeaderLen, Why))
 	{
-		return false;
+		return Fail();
 	}
 	const TSharedPtr<FJsonObject> Header = ParseHeader(File, HeaderLen);
-	FTileCounts Counts;
-	if (!Header.IsValid() || !ReadCounts(*Header, Counts))
+	if (!Header.IsValid())
 	{
-		return false;
+		Why = TEXT("the header is not a JSON object");
+		return Fail();
+	}
+	FTileCounts Counts;
+	if (!ReadCounts(*Header, Counts, Why))
+	{
+		return Fail();
 	}
 
 	const int64 TileBytes = static_cast<int64>(Counts.Triangles) * TriangleBytes;
 	const int64 PayloadSize = TileBytes + Counts.InstanceByteCount;
-	const std::unique_ptr<uint8[]> Payload = InflatePayload(File, HeaderLen, PayloadSize);
+	const std::unique_ptr<uint8[]> Payload = InflatePayload(File, HeaderLen, PayloadSize, Why);
 	if (!Payload)
 	{
-		return false;
+		return Fail();
 	}
 	File.Empty();
 
@@ -220,22 +266,23 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 	}
 	if (!(FMath::Min(EastExtent, NorthExtent) > 0.0))
 	{
-		return false;
+		Why = TEXT("the city extents (\"north\" and \"east\" of the main file) are not above 0");
+		return Fail();
 	}
 
 	// 11. Terrain grid, detail files and parking come from the expanded city alone.
 	if (!bSecondary && RelativePath.Equals(TEXT("City/Expanded.vlm"), ESearchCase::IgnoreCase)
-		&& !ReadExpandedCityHeader(*Header))
+		&& !ReadExpandedCityHeader(*Header, Why))
 	{
-		return false;
+		return Fail();
 	}
 
 	const uint8* Records = Payload.get();
-	if (!BuildTileMeshes(Material, Records, *Counts.Tiles, Counts.Triangles)
-		|| !BuildDetailKinds(Material, Records, *Header, Counts.InstanceByteCount, TileBytes, PayloadSize)
-		|| !AddLandmarks(*Counts.Landmarks))
+	if (!BuildTileMeshes(Material, Records, *Counts.Tiles, Counts.Triangles, Why)
+		|| !BuildDetailKinds(Material, Records, *Header, Counts.InstanceByteCount, TileBytes, PayloadSize, Why)
+		|| !AddLandmarks(*Counts.Landmarks, Why))
 	{
-		return false;
+		return Fail();
 	}
 	UE_LOG(LogTemp, Display, TEXT("Velmora loaded %d faces in %d tiles, %d landmarks"), Counts.Triangles,
 		Counts.Tiles->Num(), Landmarks.Num());
@@ -243,9 +290,9 @@ bool ACityModel::LoadTileFile(const FString& RelativePath, bool bSecondary)
 }
 
 // 11. Terrain grid, detail files and parking come from the expanded city alone.
-bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header)
+bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header, FString& OutWhy)
 {
-	if (!ReadTerrainGrid(Header))
+	if (!ReadTerrainGrid(Header, OutWhy))
 	{
 		return false;
 	}
@@ -253,7 +300,7 @@ bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header)
 	const FJsonArray* Details = nullptr;
 	if (!Header.TryGetArrayField(TEXT("details"), Details))
 	{
-		return false;
+		return Refuse(OutWhy, TEXT("\"details\" is missing or not an array"));
 	}
 	for (const TSharedPtr<FJsonValue>& Name : *Details)
 	{
@@ -267,7 +314,8 @@ bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header)
 		{
 			if (PlaceValue->Type != EJson::Object)
 			{
-				return false;
+				return Refuse(OutWhy, FString::Printf(TEXT("parking place %d is not an object"),
+					static_cast<int32>(&PlaceValue - Places->GetData())));
 			}
 			const TSharedPtr<FJsonObject> Place = PlaceValue->AsObject();
 			FCityParking& Added = Parking.AddDefaulted_GetRef();
@@ -281,19 +329,19 @@ bool ACityModel::ReadExpandedCityHeader(const FJsonObject& Header)
 }
 
 // The terrain grid ("grid_z"): start, step and rows of heights, metres in the file.
-bool ACityModel::ReadTerrainGrid(const FJsonObject& Header)
+bool ACityModel::ReadTerrainGrid(const FJsonObject& Header, FString& OutWhy)
 {
 	const TSharedPtr<FJsonObject>* Grid = nullptr;
 	if (!Header.TryGetObjectField(TEXT("grid_z"), Grid) || Grid == nullptr || !Grid->IsValid())
 	{
-		return false;
+		return Refuse(OutWhy, TEXT("\"grid_z\" is missing or not an object"));
 	}
 	const FJsonArray* Start = nullptr;
 	const FJsonArray* Step = nullptr;
 	if (!(*Grid)->TryGetArrayField(TEXT("start"), Start) || Start->Num() != 2
 		|| !(*Grid)->TryGetArrayField(TEXT("step"), Step) || Step->Num() != 2)
 	{
-		return false;
+		return Refuse(OutWhy, TEXT("\"grid_z\" needs \"start\" and \"step\" of two numbers each"));
 	}
 	TerrainStartX = (*Start)[0]->AsNumber() * 100.0;
 	TerrainStartY = (*Start)[1]->AsNumber() * 100.0;
@@ -308,7 +356,8 @@ bool ACityModel::ReadTerrainGrid(const FJsonObject& Header)
 		}
 		if (Row.Num() != TerrainCountY)
 		{
-			return false;
+			return Refuse(OutWhy,
+				FString::Printf(TEXT("terrain row %d has %d heights, not %d"), TerrainCountX, Row.Num(), TerrainCountY));
 		}
 		TerrainSamples.Reserve(TerrainSamples.Num() + Row.Num());
 		for (const TSharedPtr<FJsonValue>& Height : Row)
@@ -317,12 +366,14 @@ bool ACityModel::ReadTerrainGrid(const FJsonObject& Header)
 		}
 		++TerrainCountX;
 	}
-	return TerrainCountX >= 2 && TerrainCountY >= 2 && FMath::Min(TerrainStepX, TerrainStepY) > 0.0;
+	return (TerrainCountX >= 2 && TerrainCountY >= 2 && FMath::Min(TerrainStepX, TerrainStepY) > 0.0)
+		|| Refuse(OutWhy, FString::Printf(TEXT("the terrain grid is %d x %d samples; it needs 2 x 2 and steps above 0"),
+			TerrainCountX, TerrainCountY));
 }
 
 // 12-13. Tiles: one procedural mesh component each, records read in place.
 bool ACityModel::BuildTileMeshes(UMaterialInterface* Material, const uint8* Records, const FJsonArray& Tiles,
-	int32 Triangles)
+	int32 Triangles, FString& OutWhy)
 {
 	int32 Used = 0;
 	// Each tile is built straight in the compact form its component keeps (the
@@ -334,7 +385,8 @@ bool ACityModel::BuildTileMeshes(UMaterialInterface* Material, const uint8* Reco
 		int32 Count = 0;
 		if (!TileValue->TryGetNumber(Count) || Count < 1 || Count > Triangles - Used)
 		{
-			return false;
+			return Refuse(OutWhy, FString::Printf(TEXT("tile %d is not a count from 1 to the %d triangles left"),
+				static_cast<int32>(&TileValue - Tiles.GetData()), Triangles - Used));
 		}
 		Section.Reset();
 		Section.Vertices.Reserve(3 * Count);
@@ -354,14 +406,15 @@ bool ACityModel::BuildTileMeshes(UMaterialInterface* Material, const uint8* Reco
 		Tile->SetPackedMeshSection(0, Section.Vertices, Section.LocalBox);
 		Tile->RegisterComponent();
 	}
-	return Used == Triangles;
+	return Used == Triangles
+		|| Refuse(OutWhy, FString::Printf(TEXT("the tiles hold %d of the %d triangles"), Used, Triangles));
 }
 
 // 14-15. Detail kinds: each one static mesh drawn by one instanced component.
 // The instance part starts after the TileBytes of triangles and must fill the
 // payload exactly.
 bool ACityModel::BuildDetailKinds(UMaterialInterface* Material, const uint8* Records, const FJsonObject& Header,
-	int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize)
+	int32 InstanceByteCount, int64 TileBytes, int64 PayloadSize, FString& OutWhy)
 {
 	int64 Offset = TileBytes;
 	if (InstanceByteCount >= 1)
@@ -369,7 +422,7 @@ bool ACityModel::BuildDetailKinds(UMaterialInterface* Material, const uint8* Rec
 		const FJsonArray* Kinds = nullptr;
 		if (!Header.TryGetArrayField(TEXT("instances"), Kinds))
 		{
-			return false;
+			return Refuse(OutWhy, TEXT("\"instances\" is missing or not an array"));
 		}
 		int32 InstanceTotal = 0;
 		for (const TSharedPtr<FJsonValue>& KindValue : *Kinds)
@@ -377,24 +430,27 @@ bool ACityModel::BuildDetailKinds(UMaterialInterface* Material, const uint8* Rec
 			const FJsonArray* Kind = ArrayOf(KindValue, 3);
 			int32 KindTriangles = 0;
 			int32 KindInstances = 0;
+			const int32 KindIndex = static_cast<int32>(&KindValue - Kinds->GetData());
 			if (Kind == nullptr || !(*Kind)[1]->TryGetNumber(KindTriangles) || !(*Kind)[2]->TryGetNumber(KindInstances))
 			{
-				return false;
+				return Refuse(OutWhy, FString::Printf(TEXT("detail kind %d is not [name, triangles, instances]"), KindIndex));
 			}
 			if (KindTriangles < 1 || KindInstances < 1 || KindTriangles > MaxKindTriangles
 				|| KindInstances > MaxKindInstances)
 			{
-				return false;
+				return Refuse(OutWhy,
+					FString::Printf(TEXT("detail kind %d has %d triangles and %d instances (1 to %d and 1 to %d)"),
+						KindIndex, KindTriangles, KindInstances, MaxKindTriangles, MaxKindInstances));
 			}
 			const int64 KindBytes = KindTriangles * TriangleBytes + KindInstances * InstanceBytes;
 			if (KindBytes > PayloadSize - Offset)
 			{
-				return false;
+				return Refuse(OutWhy, FString::Printf(TEXT("detail kind %d runs past the end of the payload"), KindIndex));
 			}
 			UInstancedStaticMeshComponent* Component = nullptr;
 			if (!BuildInstancedMesh(Material, Records + Offset, KindTriangles, KindInstances, Component, false))
 			{
-				return false;
+				return Refuse(OutWhy, FString::Printf(TEXT("detail kind %d gives no mesh"), KindIndex));
 			}
 			const FString Name = (*Kind)[0]->AsString();
 			if (IsFineDetailName(Name))
@@ -410,17 +466,20 @@ bool ACityModel::BuildDetailKinds(UMaterialInterface* Material, const uint8* Rec
 		}
 		UE_LOG(LogTemp, Display, TEXT("Velmora instanced %d details in %d batches"), InstanceTotal, Kinds->Num());
 	}
-	return Offset == PayloadSize;
+	return Offset == PayloadSize
+		|| Refuse(OutWhy, FString::Printf(TEXT("the detail kinds use %lld of the %d instance bytes"),
+			static_cast<long long>(Offset - TileBytes), InstanceByteCount));
 }
 
 // 16. Landmarks, appended in file order.
-bool ACityModel::AddLandmarks(const FJsonArray& LandmarkValues)
+bool ACityModel::AddLandmarks(const FJsonArray& LandmarkValues, FString& OutWhy)
 {
 	for (const TSharedPtr<FJsonValue>& LandmarkValue : LandmarkValues)
 	{
 		if (LandmarkValue->Type != EJson::Object)
 		{
-			return false;
+			return Refuse(OutWhy, FString::Printf(TEXT("landmark %d is not an object"),
+				static_cast<int32>(&LandmarkValue - LandmarkValues.GetData())));
 		}
 		FCityLandmark& Landmark = Landmarks.AddDefaulted_GetRef();
 		FillLandmark(*LandmarkValue->AsObject(), Landmark);

@@ -59,26 +59,38 @@ namespace
 	};
 }
 
-bool FCityStreets::Load(const FString& FilePath)
+bool FCityStreets::Load(const FString& FilePath, FString* OutWhy)
 {
 	*this = FCityStreets();
 	FString Text;
 	if (!FFileHelper::LoadFileToString(Text, *FilePath))
 	{
+		if (OutWhy != nullptr)
+		{
+			*OutWhy = TEXT("missing or unreadable");
+		}
 		return false;
 	}
-	return LoadFromString(Text);
+	return LoadFromString(Text, OutWhy);
 }
 
-bool FCityStreets::LoadFromString(const FString& Text)
+bool FCityStreets::LoadFromString(const FString& Text, FString* OutWhy)
 {
 	*this = FCityStreets();
+	// Silent: the caller may tell the user why.
+	const auto Fail = [OutWhy](const FString& Why) {
+		if (OutWhy != nullptr)
+		{
+			*OutWhy = Why;
+		}
+		return false;
+	};
 
 	TSharedPtr<FJsonObject> Root;
 	const TSharedRef<TJsonReader<>> Reader = TJsonReaderFactory<>::Create(Text);
 	if (!FJsonSerializer::Deserialize(Reader, Root) || !Root.IsValid())
 	{
-		return false;
+		return Fail(TEXT("not a JSON object"));
 	}
 
 	const FJsonArray* NodeItems = nullptr;
@@ -87,7 +99,7 @@ bool FCityStreets::LoadFromString(const FString& Text)
 	if (!Root->TryGetArrayField(TEXT("nodes"), NodeItems) || !Root->TryGetArrayField(TEXT("streets"), StreetItems) ||
 		!Root->TryGetArrayField(TEXT("names"), NameItems))
 	{
-		return false;
+		return Fail(TEXT("needs the arrays \"nodes\", \"streets\" and \"names\""));
 	}
 
 	Nodes.Reserve(NodeItems->Num());
@@ -96,8 +108,9 @@ bool FCityStreets::LoadFromString(const FString& Text)
 		const FJsonArray* XYZ = ArrayOf(Item, 3);
 		if (!XYZ)
 		{
+			const int32 Bad = Nodes.Num();
 			Nodes.Empty();
-			return false;
+			return Fail(FString::Printf(TEXT("node %d is not [x, y, z]"), Bad));
 		}
 		Nodes.Add(FVector(NumberAt(*XYZ, 0) * 100.0, NumberAt(*XYZ, 1) * 100.0, NumberAt(*XYZ, 2) * 100.0));
 	}
@@ -115,8 +128,21 @@ bool FCityStreets::LoadFromString(const FString& Text)
 	Links.SetNum(N);
 	NodeStretches.SetNum(N);
 
+	// The valid entries and the cells of their end nodes' bounding boxes. The
+	// grid's entries are counted before any is made: a file that would need more
+	// than the budget, or cells beyond int32, is refused whole rather than
+	// dropping streets (which would shift every later stretch's index).
+	struct FPending
+	{
+		FStreetStretch Stretch;
+		int64 X0, X1, Y0, Y1;
+	};
+	TArray<FPending> Pending;
+	int64 GridEntries = 0;
+	int32 Entry = -1;
 	for (const TSharedPtr<FJsonValue>& Item : *StreetItems)
 	{
+		++Entry;
 		const FJsonArray* Fields = ArrayOf(Item, 5);
 		if (!Fields)
 		{
@@ -131,18 +157,27 @@ bool FCityStreets::LoadFromString(const FString& Text)
 		const FVector& PA = Nodes[A];
 		const FVector& PB = Nodes[B];
 
-		// Cells of the end nodes' bounding box. Coordinates so large that the
-		// cell does not fit an int32, or a box too large for a city street,
-		// make the entry invalid (see MaxStretchCells).
-		int64 X0, X1, Y0, Y1;
-		if (!CellCoord(std::fmin(PA.X, PB.X), X0) || !CellCoord(std::fmax(PA.X, PB.X), X1) ||
-			!CellCoord(std::fmin(PA.Y, PB.Y), Y0) || !CellCoord(std::fmax(PA.Y, PB.Y), Y1) ||
-			(X1 - X0 + 1) * (Y1 - Y0 + 1) > MaxStretchCells)
+		FPending& Added = Pending.AddDefaulted_GetRef();
+		if (!CellCoord(std::fmin(PA.X, PB.X), Added.X0) || !CellCoord(std::fmax(PA.X, PB.X), Added.X1) ||
+			!CellCoord(std::fmin(PA.Y, PB.Y), Added.Y0) || !CellCoord(std::fmax(PA.Y, PB.Y), Added.Y1))
 		{
-			continue;
+			*this = FCityStreets();
+			return Fail(FString::Printf(TEXT("street entry %d reaches grid cells outside the integer range"), Entry));
+		}
+		// Either side alone may pass the budget (and the product overflow), so
+		// the sides are checked before they are multiplied.
+		const int64 Columns = Added.X1 - Added.X0 + 1;
+		const int64 Rows = Added.Y1 - Added.Y0 + 1;
+		if (Columns > MaxGridEntries || Rows > MaxGridEntries ||
+			(GridEntries += Columns * Rows) > MaxGridEntries)
+		{
+			*this = FCityStreets();
+			return Fail(FString::Printf(
+				TEXT("the street grid would need more than %lld cell entries (street entry %d passes the budget)"),
+				static_cast<long long>(MaxGridEntries), Entry));
 		}
 
-		FStreetStretch Stretch;
+		FStreetStretch& Stretch = Added.Stretch;
 		Stretch.A = A;
 		Stretch.B = B;
 		Stretch.HalfWidth = static_cast<float>(NumberAt(*Fields, 2) * 100.0);
@@ -152,21 +187,26 @@ bool FCityStreets::LoadFromString(const FString& Text)
 		const double DX = PB.X - PA.X;
 		const double DY = PB.Y - PA.Y;
 		Stretch.Length = static_cast<float>(std::sqrt(DX * DX + DY * DY));
+	}
 
+	Stretches.Reserve(Pending.Num());
+	for (const FPending& Each : Pending)
+	{
+		const FStreetStretch& Stretch = Each.Stretch;
 		const int32 S = Stretches.Num();
 		Stretches.Add(Stretch);
 
-		Links[A].Add(FStreetLink{B, S, Stretch.Length});
+		Links[Stretch.A].Add(FStreetLink{Stretch.B, S, Stretch.Length});
 		if (Stretch.TwoWay)
 		{
-			Links[B].Add(FStreetLink{A, S, Stretch.Length});
+			Links[Stretch.B].Add(FStreetLink{Stretch.A, S, Stretch.Length});
 		}
-		NodeStretches[A].Add(S);
-		NodeStretches[B].Add(S);
+		NodeStretches[Stretch.A].Add(S);
+		NodeStretches[Stretch.B].Add(S);
 
-		for (int64 X = X0; X <= X1; ++X)
+		for (int64 X = Each.X0; X <= Each.X1; ++X)
 		{
-			for (int64 Y = Y0; Y <= Y1; ++Y)
+			for (int64 Y = Each.Y0; Y <= Each.Y1; ++Y)
 			{
 				Grid.FindOrAdd(FIntPoint(static_cast<int32>(X), static_cast<int32>(Y))).Add(S);
 			}
@@ -215,7 +255,7 @@ bool FCityStreets::LoadFromString(const FString& Text)
 		}
 	}
 
-	return Stretches.Num() > 0;
+	return Stretches.Num() > 0 || Fail(TEXT("no valid street entry"));
 }
 
 int32 FCityStreets::Degree(int32 Node) const

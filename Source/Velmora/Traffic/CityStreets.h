@@ -45,12 +45,12 @@ struct FCityStreets
 {
 	// Side of the square grid cells of Grid, in cm.
 	static constexpr double CellSize = 6000.0;
-	// Largest number of grid cells a single stretch may cover. A stretch whose
-	// end nodes span more cells than this (hundreds of kilometres along one
-	// axis, or a box about 3.8 km square) cannot belong to a city centre and
-	// would let one bad line of the file allocate without bound, so it is
-	// skipped like any other invalid entry.
-	static constexpr int64 MaxStretchCells = 4096;
+	// Largest number of (cell, stretch) entries the whole grid may hold. Every
+	// valid stretch is kept, however long; but the entries are counted before any
+	// is made, and a file that would need more than this (a few hundred MB of
+	// grid) is refused whole rather than filling memory. The demo city needs a
+	// few thousand.
+	static constexpr int64 MaxGridEntries = 4000000;
 
 	TArray<FVector> Nodes;                      // node positions, cm
 	TArray<FStreetStretch> Stretches;           // valid "streets" entries in file order
@@ -62,10 +62,12 @@ struct FCityStreets
 	TArray<TArray<int32>> NodeStretches;        // per node: stretches ending there, ascending
 
 	// Empties the network and reads the street file. True when at least one
-	// stretch was loaded.
-	bool Load(const FString& FilePath);
+	// stretch was loaded. Nothing is logged; on false, OutWhy (when given) says
+	// which step refused the file. A file whose grid would pass MaxGridEntries,
+	// or whose stretches reach cells outside the int32 range, is refused whole.
+	bool Load(const FString& FilePath, FString* OutWhy = nullptr);
 	// The same from the file's text (what Load does once the file is read).
-	bool LoadFromString(const FString& Text);
+	bool LoadFromString(const FString& Text, FString* OutWhy = nullptr);
 
 	// Number of stretches ending at the node (one-way ones included); 0 for an
 	// invalid node.
