@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 using namespace TrafficTest;
@@ -619,3 +620,45 @@ TEST(TrafficSpawn, PlacementRules)
 	}
 }
 
+
+// Absurd input must never reach a float-to-int conversion: a street half-width
+// of 1e30 m puts the lanes (and the cars on them) about 1e32 cm out, which the
+// nearby-car cells must take; an absurd or broken view radius must give the
+// capacity, not an overflowed count. (The sanitizer build checks the
+// conversions themselves.)
+TEST(TrafficCars, AbsurdWidthsAndRadiiNeverOverflowACellOrACount)
+{
+	for (const char* HalfWidth : {"1e30", "-1e30", "1e300"})
+	{
+		FCrossFixture F(CrossJson(200, "", HalfWidth, HalfWidth), 2);
+		F.Traffic.bRefill = true;
+		for (int32 Frame = 0; Frame < 40; ++Frame)
+		{
+			F.Traffic.Tick(0.1f, Centre, 42000.f, NoPlayer());
+		}
+		EXPECT_EQ(F.Traffic.Cars.Num(), 90) << HalfWidth;
+	}
+
+	struct FCase
+	{
+		float Radius;
+		int32 Cars; // -1: anything from the minimum to the capacity
+	};
+	const float Inf = std::numeric_limits<float>::infinity();
+	const FCase Cases[] = {{1e30f, 240}, {Inf, 240}, {3e19f, 240}, {std::nanf(""), -1}};
+	FCrossFixture F(CrossJson(), 2);
+	for (const FCase& Case : Cases)
+	{
+		F.Traffic.Tick(0.016f, Centre, Case.Radius, NoPlayer());
+		if (Case.Cars >= 0)
+		{
+			EXPECT_EQ(F.Traffic.Cars.Num(), Case.Cars) << Case.Radius;
+			EXPECT_EQ(F.Traffic.People.Num(), F.City.Model()->InstanceCapacity(false)) << Case.Radius;
+		}
+		else
+		{
+			EXPECT_GE(F.Traffic.Cars.Num(), 40);
+			EXPECT_LE(F.Traffic.Cars.Num(), 240);
+		}
+	}
+}

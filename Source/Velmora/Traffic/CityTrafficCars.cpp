@@ -73,7 +73,10 @@ void FCityTraffic::TickCars(float Dt, const FVector& Focus, float R, const FPlay
 void FCityTraffic::FitCarCount(float R)
 {
 	const int32 Capacity = City->InstanceCapacity(true);
-	const int32 Wanted = int32(std::floor(double(R) * double(R) / 19600000.0 + 0.5));
+	// The radius comes from the map view; a view of absurd size must not reach
+	// the conversion either (the capacity bounds the count below anyway).
+	const double WantedCars = std::floor(double(R) * double(R) / 19600000.0 + 0.5);
+	const int32 Wanted = WantedCars < 1e9 ? int32(WantedCars) : 1000000000;
 	const int32 Count = FMath::Min(FMath::Max(Wanted, 40), Capacity);
 
 	while (Cars.Num() > Count)
@@ -348,9 +351,20 @@ namespace
 	constexpr double NearbyCell = 1250.0;
 	constexpr int32 NearbyBuckets = 1024;
 
+	// Cells stay well inside int32 (the 3 x 3 search steps one past them): a
+	// position from an absurd street (a half-width of 1e30 m puts the lanes
+	// there) or a NaN must never reach the conversion. Such cars share the
+	// outermost cells; the corridor test still measures their true distance.
+	constexpr double MaxNearbyCell = 1073741824.0; // 2^30
+
 	int32 NearbyCellOf(double V)
 	{
-		return int32(std::floor(V / NearbyCell));
+		const double Cell = std::floor(V / NearbyCell);
+		if (!(Cell == Cell))
+		{
+			return 0;
+		}
+		return int32(Cell < -MaxNearbyCell ? -MaxNearbyCell : (Cell > MaxNearbyCell ? MaxNearbyCell : Cell));
 	}
 }
 

@@ -17,7 +17,9 @@ void FCityTraffic::TickPeople(float Dt, const FVector& Focus, float R, const FPl
 		return;
 	}
 	const float Raw = R * R / 6300000.f + 0.5f;
-	const int32 Rounded = int32(std::nearbyint(Raw));  // ties to even
+	// An absurd (or NaN) radius must not reach the conversion; the capacity
+	// bounds the count below anyway.
+	const int32 Rounded = Raw < 1e9f ? int32(std::nearbyint(Raw)) : 1000000000;  // ties to even
 	const int32 Count = FMath::Min(FMath::Max(Rounded / 2, 60), Capacity);
 	if (People.Num() > Count)
 	{
