@@ -276,7 +276,7 @@ TEST(InterfaceFrame, PinStylesAndTooltips)
 		SCOPED_TRACE(bGreek ? "Greek" : "English");
 		FHudRig H;
 		H.Camera->bGreek = bGreek;
-		const int32 A = H.AddLandmark(TEXT("way/1"), FVector(0.0, -20000.0, 0.0));
+		H.AddLandmark(TEXT("way/1"), FVector(0.0, -20000.0, 0.0));
 		const int32 B = H.AddLandmark(TEXT("way/2"), FVector(0.0, 20000.0, 0.0));
 		H.Rig.City->Landmarks[B].Label = TEXT("Harbour lighthouse");
 		H.Rig.City->Landmarks[B].LocalName = TEXT("Φάρος λιμανιού");

@@ -93,9 +93,9 @@ TEST(UiText, OwnCreditRowsKeepTheirSeparatorsAndNameNoRealSource)
 	{
 		const std::u16string Contact = Str(UiText(33, Language));
 		EXPECT_EQ(Contact.rfind(u"Dravenholt   /   ", 0), 0u);
-		EXPECT_NE(Contact.find(u"   /   https://example.org/dravenholt"), std::u16string::npos);
+		EXPECT_NE(Contact.find(u"   /   example.org/dravenholt"), std::u16string::npos);
 		EXPECT_NE(Str(UiText(68, Language)).find(u"Velmora"), std::u16string::npos);
-		EXPECT_NE(Str(UiText(68, Language)).find(u"   /   https://example.org/dravenholt"), std::u16string::npos);
+		EXPECT_NE(Str(UiText(68, Language)).find(u"   /   example.org/dravenholt"), std::u16string::npos);
 		for (int32 Id : {12, 33, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79})
 		{
 			const FString& Text = UiText(Id, Language);

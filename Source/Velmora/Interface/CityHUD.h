@@ -143,5 +143,4 @@ public:
 	// coordinate, scale and tour lines), kept so a steady frame allocates nothing.
 	FString LabelScratch;
 	FString LineScratch;
-	FString LineScratch2;
 };

@@ -133,8 +133,10 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 			const bool bCurrent = Part == Pawn.LandmarkPart;
 			const bool bHovered = StrictlyInside(MousePosition, X, Y, X + BW, Y + BH);
 			DrawRoundedRect(this, X, Y, BW, BH, 7.f * S, bCurrent ? Orange : (bHovered ? Mint : Slate));
-			LineScratch2 = Pawn.LandmarkPartLabel(Part);
-			DrawLabel(LocalizeLabel(LineScratch2, bGreek, LabelScratch), X + 43.f * S, 171.f * S, 15.f,
+			// The sub-view's name as LandmarkPartLabel gives it, read from the
+			// sub-view table itself so that a frame copies no text.
+			const FString& Name = ACityCamera::GetLandmarkPartView(Kind, Part).Name;
+			DrawLabel(LocalizeLabel(Name, bGreek, LabelScratch), X + 43.f * S, 171.f * S, 15.f,
 				(bCurrent || bHovered) ? PanelColor : Cream, true);
 		}
 	}

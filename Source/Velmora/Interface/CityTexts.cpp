@@ -28,8 +28,8 @@ namespace
 		/* 10 */ {u"Exit", u"Έξοδος"},
 		/* 11 */ {u"Made by Dravenholt", u"Μια δημιουργία της Dravenholt"},
 		// The city is ours, made by our generator: the map data line says so.
-		/* 12 */ {u"Map data: the Velmora demo city, made by the Velmora city generator",
-			u"Δεδομένα χάρτη: η πόλη Velmora, έργο της γεννήτριας πόλεων Velmora"},
+		/* 12 */ {u"Map data: the Velmora demo city, made by the city generator",
+			u"Δεδομένα χάρτη: η πόλη Velmora, έργο της γεννήτριας πόλεων"},
 		/* 13 */ {u"Credits", u"Συντελεστές"},
 		/* 14 */ {u"CREDITS", u"ΣΥΝΤΕΛΕΣΤΕΣ"},
 		/* 15 */ {u"Click anywhere to close", u"Κλικ οπουδήποτε για κλείσιμο"},
@@ -51,8 +51,8 @@ namespace
 		/* 31 */ {u"Best: ", u"Ρεκόρ: "},
 		/* 32 */ {u"Need the real technician?", u"Χρειάζεσαι τον πραγματικό τεχνικό;"},
 		// A fictional firm at a fictional address; the web address is a reserved example domain.
-		/* 33 */ {u"Dravenholt   /   14 Harbour Road, Velmora   /   https://example.org/dravenholt",
-			u"Dravenholt   /   Οδός Λιμανιού 14, Velmora   /   https://example.org/dravenholt"},
+		/* 33 */ {u"Dravenholt   /   14 Harbour Road, Velmora   /   example.org/dravenholt",
+			u"Dravenholt   /   Οδός Λιμανιού 14, Velmora   /   example.org/dravenholt"},
 		/* 34 */ {u"Play again", u"Ξανά"},
 		/* 35 */ {u"Straight on ", u"Ευθεία "},
 		/* 36 */ {u"In ", u"Σε "},
@@ -96,8 +96,8 @@ namespace
 		// The credits: everything shown is generated or ours, so the lines say
 		// what made it. Blocks: city data 69-70, buildings 71, terrain 72-74,
 		// landmarks 75 (heading) and 76, engine and libraries 77-79.
-		/* 68 */ {u"Velmora, a fictional city   /   https://example.org/dravenholt",
-			u"Velmora, μια φανταστική πόλη   /   https://example.org/dravenholt"},
+		/* 68 */ {u"Velmora, a fictional city   /   example.org/dravenholt",
+			u"Velmora, μια φανταστική πόλη   /   example.org/dravenholt"},
 		/* 69 */ {u"Streets, buildings, land use and place names: the Velmora city generator.",
 			u"Δρόμοι, κτίρια, χρήσεις γης και τοπωνύμια: η γεννήτρια πόλεων Velmora."},
 		/* 70 */ {u"Made from a fixed seed, so every build holds the same city.",
