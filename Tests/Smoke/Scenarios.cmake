@@ -145,7 +145,13 @@ function(velmora_scenario name mode switches lines shots)
       "-DEXPECT=${_expect}"
       "-DSHOTS=${_shots}"
       -P ${_scenario_script})
-  set_tests_properties(${_test} PROPERTIES TIMEOUT ${_scenario_timeout})
+  # The rendered runs are the suite's longest: a cost makes CTest start them
+  # first, alongside the unit tests, on a clean clone too (no timings yet).
+  set(_cost 1)
+  if(mode STREQUAL "offscreen")
+    set(_cost 1000)
+  endif()
+  set_tests_properties(${_test} PROPERTIES TIMEOUT ${_scenario_timeout} COST ${_cost})
 endfunction()
 
 foreach(_mode nullrhi offscreen)
