@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <string>
+#include "Engine/Framework/RenderInterface.h"
+
 #include <vector>
 
 using TechnicianTest::FTechnicianRig;
@@ -271,6 +273,54 @@ TEST(DriveScreen, TheDirectionCardMovesUnderTheCallCardOnNarrowCanvases)
 	Screen.Rig.Camera->DirectionText.Reset();
 	Screen.Draw(1440.f, 900.f);
 	EXPECT_EQ(Screen.TextAt(720.f, 42.f), nullptr);
+}
+
+namespace
+{
+	// Glyphs far wider than the character-count width allows for, as a wide
+	// face or a long Greek direction can measure.
+	class FWideGlyphRenderer : public FNullRenderer
+	{
+	public:
+		FVector2D MeasureText(const FString& Text, const FName&, int32 FontSize) const override
+		{
+			return FVector2D(Text.Len() * 1.5 * FontSize, 1.2 * FontSize);
+		}
+	};
+
+	// The widest rectangle centred on the canvas's middle across the card's
+	// middle band: the panel's shadow, 2 px wider than its body.
+	float CardWidthAt(const UCanvas& Canvas, float MidX, float MidY)
+	{
+		float Widest = 0.f;
+		for (const FCanvasDrawItem& Item : Canvas.GetDrawList())
+		{
+			if (Item.Type == ECanvasDrawType::Rect && Item.Y <= MidY && Item.Y + Item.H >= MidY &&
+				std::fabs(Item.X + Item.W / 2.f - MidX) < 0.01f)
+			{
+				Widest = FMath::Max(Widest, Item.W);
+			}
+		}
+		return Widest;
+	}
+} // namespace
+
+TEST(DriveScreen, TheDirectionCardGrowsToTheMeasuredText)
+{
+	FDriveScreen Screen;
+	Screen.Draw(1440.f, 900.f);
+	const float Counted = FMath::Max(9.6f * Screen.Rig.Camera->DirectionText.Len() + 48.f, 280.f);
+	EXPECT_NEAR(CardWidthAt(*Screen.Canvas, 720.f, 42.f), Counted + 2.f, 0.01f) << "the approximation fits the counted width";
+
+	FWideGlyphRenderer Wide;
+	Screen.Canvas->SetTextMeasurer(&Wide);
+	Screen.Draw(1440.f, 900.f);
+	Screen.Hud->Canvas = Screen.Canvas;
+	const float Measured = Screen.Hud->MeasureLabel(Screen.Rig.Camera->DirectionText, 18.f);
+	Screen.Hud->Canvas = nullptr;
+	EXPECT_GT(Measured + 48.f, Counted);
+	EXPECT_NEAR(CardWidthAt(*Screen.Canvas, 720.f, 42.f), Measured + 48.f + 2.f, 0.01f);
+	Screen.Canvas->SetTextMeasurer(nullptr);
 }
 
 TEST(DriveScreen, KeyHintsOnlyOnWideCanvasesAndTheMenuButton)

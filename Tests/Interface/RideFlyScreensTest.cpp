@@ -272,7 +272,10 @@ TEST(RideScreen, TheStopCardGrowsForANameWiderThanItAndKeepsItsWidthOtherwise)
 		const float CardRight = Number->X + 26.f;
 		const FString& Primary = Language ? Screen.City->Landmarks[1].LocalName : Screen.City->Landmarks[1].Label;
 		const float PrimarySize = Language ? 18.f : 22.f;
-		EXPECT_GE(CardRight, 36.f + 0.56f * PrimarySize * Primary.Len()) << int(Language);
+		// The card follows the width the canvas measures for the name (the
+		// renderer's glyphs in the program), so it must have grown past 302 px.
+		EXPECT_GE(CardRight, 36.f + Screen.Hud->MeasureLabel(Primary, PrimarySize)) << int(Language);
+		EXPECT_GT(CardRight, 20.f + 302.f) << int(Language);
 	}
 	Screen.Camera->RideNextStop = 0;
 	Screen.Draw(true, 1600.f, 900.f, 1.f, 1);
@@ -506,7 +509,8 @@ TEST(FlyOverScreen, TheLandmarkCardGrowsForALongName)
 	Camera.FlyOverLandmark = 1;
 	Screen.Draw(false, 1600.f, 900.f, 1.f, 1);
 	const FString& Greek = Screen.City->Landmarks[1].LocalName;
-	EXPECT_GE(BodyWidth(), 32.f + 0.56f * 18.f * Greek.Len());
+	EXPECT_GE(BodyWidth(), 32.f + Screen.Hud->MeasureLabel(Greek, 18.f));
+	EXPECT_GT(BodyWidth(), 302.f + 1.5f) << "the card grew for the name";
 }
 
 TEST(FlyOverScreen, ClicksOnItsButtonsAndOffThem)

@@ -1,5 +1,7 @@
 #include "Engine/Framework/Canvas.h"
 
+#include "Engine/Framework/RenderInterface.h"
+
 IMPLEMENT_VELMORA_CLASS(UFont, "/Script/Engine", "Font")
 IMPLEMENT_VELMORA_CLASS(UCanvas, "/Script/Engine", "Canvas")
 
@@ -51,6 +53,22 @@ void UCanvas::Init(int32 InSizeX, int32 InSizeY, const FSceneView* InSceneView)
 	Reset();
 	bHasView = InSceneView != nullptr;
 	SceneView = InSceneView ? *InSceneView : FSceneView();
+}
+
+void UCanvas::TextSize(const FSlateFontInfo& Font, const FString& Text, float& OutWidth, float& OutHeight) const
+{
+	FVector2D Size;
+	if (TextMeasurer)
+	{
+		Size = TextMeasurer->MeasureText(Text, Font.TypefaceFontName, Font.Size);
+	}
+	else
+	{
+		FNullRenderer Approximation;
+		Size = Approximation.MeasureText(Text, Font.TypefaceFontName, Font.Size);
+	}
+	OutWidth = static_cast<float>(Size.X);
+	OutHeight = static_cast<float>(Size.Y);
 }
 
 void UCanvas::Reset()

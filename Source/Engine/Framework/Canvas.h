@@ -17,6 +17,7 @@
 #include "Engine/Framework/SceneView.h"
 
 class UCanvas;
+class IRenderer;
 
 // A font object. The engine's large font uses the regular face at size 20.
 class UFont : public UObject
@@ -203,6 +204,13 @@ public:
 	// (0, 0, 0) without a view.
 	FVector Project(const FVector& Location, bool bClampToNearPlane = true) const;
 
+	// Size in canvas pixels of one line of text in a font (advance width, line
+	// height), measured as the renderer will draw it; without a renderer, the
+	// renderer interface's approximation.
+	void TextSize(const FSlateFontInfo& Font, const FString& Text, float& OutWidth, float& OutHeight) const;
+	// The renderer that measures text for TextSize (the engine loop sets it); null for none.
+	void SetTextMeasurer(const IRenderer* InMeasurer) { TextMeasurer = InMeasurer; }
+
 	const FCanvasDrawList& GetDrawList() const { return DrawList; }
 	const FSceneView* GetSceneView() const { return bHasView ? &SceneView : nullptr; }
 
@@ -212,6 +220,7 @@ public:
 	float ClipY = 0.0f;
 
 private:
+	const IRenderer* TextMeasurer = nullptr;
 	FCanvasDrawList DrawList;
 	// The text storage of emptied items, reused by the next ones so that a
 	// steady frame's canvas allocates nothing.

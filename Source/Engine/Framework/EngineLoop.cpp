@@ -119,6 +119,7 @@ bool FEngineLoop::Init(const FEngineLoopSettings& InSettings)
 	World->SetViewportSize(Size.X, Size.Y);
 	World->SetGameModeClass(GameModeClass);
 	Canvas = NewObject<UCanvas>(World, FName(TEXT("Canvas")));
+	Canvas->SetTextMeasurer(Renderer);
 	if (!World->InitializeGame())
 	{
 		World->DestroyWorld();

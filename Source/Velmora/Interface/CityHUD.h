@@ -91,6 +91,9 @@ public:
 	// One line of text scaled with the interface: Size is the nominal size
 	// before UiScale; Y is the middle of the line, X its middle or left edge.
 	void DrawLabel(const FString& Text, float X, float Y, float Size, const FLinearColor& Color, bool bCentreX);
+	// The width in canvas pixels of the line DrawLabel draws for Text at Size,
+	// measured in the font the renderer draws it with (0 without a canvas).
+	float MeasureLabel(const FString& Text, float Size) const;
 	void DrawButton(int32 Action, float X, float Y, float W, float H, const FString& Text, const FLinearColor& Normal,
 		const FLinearColor& Hover, const FLinearColor& TextColor, float TextSize);
 	void DrawMenuButton(int32 Action, int32 TextId, bool bPrimary);

@@ -51,19 +51,41 @@ void ACityHUD::DrawPanel(float X, float Y, float W, float H)
 	DrawRoundedRect(this, X, Y, W, H, 12.f * S, PanelColor);
 }
 
+namespace
+{
+	// The face and point size of a label: bold from the nominal size 18 up,
+	// scaled with the interface, never below 7 points.
+	FSlateFontInfo LabelFont(float Size, float Scale)
+	{
+		static const FName Bold(TEXT("Bold"));
+		static const FName Regular(TEXT("Regular"));
+		const int32 FontSize = FMath::Max(FMath::RoundToInt(Size * Scale * 0.65f), 7);
+		return FCoreStyle::GetDefaultFontStyle(Size >= 18.f ? Bold : Regular, FontSize);
+	}
+} // namespace
+
+float ACityHUD::MeasureLabel(const FString& Text, float Size) const
+{
+	if (!Canvas)
+	{
+		return 0.f;
+	}
+	float Width = 0.f;
+	float Height = 0.f;
+	Canvas->TextSize(LabelFont(Size, UiScale), Text, Width, Height);
+	return Width;
+}
+
 void ACityHUD::DrawLabel(const FString& Text, float X, float Y, float Size, const FLinearColor& Color, bool bCentreX)
 {
 	if (!Canvas)
 	{
 		return;
 	}
-	static const FName Bold(TEXT("Bold"));
-	static const FName Regular(TEXT("Regular"));
-	const int32 FontSize = FMath::Max(FMath::RoundToInt(Size * UiScale * 0.65f), 7);
 	// The item carries no text of its own: the canvas records Text straight
 	// into storage it keeps between frames, so a label costs no allocation.
 	FCanvasTextItem Item(FVector2D(X, Y), FText::GetEmpty(), GEngine->GetLargeFont(), Color);
-	Item.SlateFontInfo = FCoreStyle::GetDefaultFontStyle(Size >= 18.f ? Bold : Regular, FontSize);
+	Item.SlateFontInfo = LabelFont(Size, UiScale);
 	Item.bCentreX = bCentreX;
 	Item.bCentreY = true;
 	Canvas->AddText(Item, Text);

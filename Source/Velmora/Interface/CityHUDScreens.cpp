@@ -21,14 +21,6 @@ namespace
 		return static_cast<int32>(std::floor(Value + 0.5));
 	}
 
-	// Width in pixels that a label of this many characters takes at a nominal
-	// size (the canvas's per-character measure of the label's font size).
-	float MeasuredLabelWidth(const FString& Text, float Size, float Scale)
-	{
-		const int32 FontSize = FMath::Max(FMath::RoundToInt(Size * Scale * 0.65f), 7);
-		return static_cast<float>(Text.Len()) * 0.55f * static_cast<float>(FontSize) * (4.f / 3.f);
-	}
-
 	void DrawCard(ACityHUD* Hud, float X, float Y, float W, float H)
 	{
 		Hud->DrawPanel(X, Y, W, H);
@@ -132,7 +124,7 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		// The width comes from the character count; a text that measures wider
 		// (Greek directions can) widens the card to hold it.
 		float CardW = FMath::Max(9.6f * Pawn->DirectionText.Len() + 48.f, 280.f) * S;
-		CardW = FMath::Max(CardW, MeasuredLabelWidth(Pawn->DirectionText, 18.f, S) + 48.f * S);
+		CardW = FMath::Max(CardW, MeasureLabel(Pawn->DirectionText, 18.f) + 48.f * S);
 		// Half a pixel of slack: W and 1440 s come from the same canvas size but
 		// are rounded differently at some sizes (1680 x 1050).
 		const float Top = W + 0.5f >= 1440.f * S ? 20.f * S : 156.f * S;
@@ -171,21 +163,13 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 // ---- The ride-along screen --------------------------------------------------
 namespace
 {
-	// The width a label needs, as the other text-fitted plates of the
-	// interface reckon it: a share of the nominal size per character. The
-	// renderer's glyph metrics are not reachable from here.
-	float LabelWidth(const FString& Text, float Size, float Scale)
-	{
-		return static_cast<float>(Text.Len()) * 0.56f * Size * Scale;
-	}
-
 	// The width of a name card: its fixed width, or wider when a name needs it
 	// (long names, Greek ones especially), with the card's 16 px margins.
-	float NameCardWidth(
-	    float FixedWidth, const FString& Primary, float PrimarySize, const FString& Secondary, float Scale)
+	float NameCardWidth(const ACityHUD* Hud, float FixedWidth, const FString& Primary, float PrimarySize,
+		const FString& Secondary, float Scale)
 	{
 		const float Needed =
-		    32.f * Scale + FMath::Max(LabelWidth(Primary, PrimarySize, Scale), LabelWidth(Secondary, 15.f, Scale));
+			32.f * Scale + FMath::Max(Hud->MeasureLabel(Primary, PrimarySize), Hud->MeasureLabel(Secondary, 15.f));
 		return FMath::Max(FixedWidth * Scale, Needed);
 	}
 
@@ -230,7 +214,7 @@ void ACityHUD::DrawRideScreen(float W, float H)
 		const FString& Primary = bGreekNames ? Landmark->LocalName : Landmark->Label;
 		const FString& Secondary = bGreekNames ? Landmark->Label : Landmark->LocalName;
 		const float PrimarySize = bGreekNames ? 18.f : 22.f;
-		const float CardW = NameCardWidth(302.f, Primary, PrimarySize, Secondary, S);
+		const float CardW = NameCardWidth(this, 302.f, Primary, PrimarySize, Secondary, S);
 		DrawPanel(20.f * S, 20.f * S, CardW, 88.f * S);
 		const bool bPassing = FMath::Max(Pawn->RideFollowBlend, Pawn->RideLift) > 0.25f;
 		DrawLabel(UiText(bPassing ? 43 : 44, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
@@ -330,7 +314,7 @@ void ACityHUD::DrawFlyOverScreen(float W, float H)
 		const FString& Primary = bGreekNames ? Landmark->LocalName : Landmark->Label;
 		const FString& Secondary = bGreekNames ? Landmark->Label : Landmark->LocalName;
 		const float PrimarySize = bGreekNames ? 18.f : 22.f;
-		DrawPanel(20.f * S, 20.f * S, NameCardWidth(302.f, Primary, PrimarySize, Secondary, S), 64.f * S);
+		DrawPanel(20.f * S, 20.f * S, NameCardWidth(this, 302.f, Primary, PrimarySize, Secondary, S), 64.f * S);
 		DrawLabel(Primary, 36.f * S, 42.f * S, PrimarySize, Cream, false);
 		DrawLabel(Secondary, 36.f * S, 66.f * S, 15.f, GreyTeal, false);
 	}
