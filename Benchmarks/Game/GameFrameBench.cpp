@@ -4,7 +4,10 @@
 // frame, which includes the city load.
 //
 //   StartToFirstFrame  window, renderer, engine start-up (city, streets,
-//                      traffic), first frame; the counters split it (last run)
+//                      traffic), first frame; the counters split it (last run):
+//                      warm_up_wait_ms is the part of the first tick that
+//                      waited for the renderer's warm-up, which runs on a
+//                      worker beside the engine start-up
 //   OverviewFrame      frames at the overview with the title menu, the camera still
 //   OverviewPan        the same with the camera panning 1 m and turning 0.05
 //                      degrees a frame, so nothing that holds for a still view
@@ -108,6 +111,9 @@ namespace
 			{
 				return false;
 			}
+			// As main() does: the driver's shaders compile beside the engine start-up.
+			const FIntPoint Drawable = Host->GetDrawableSize();
+			Renderer->StartWarmUp(Host->GetWindow(), Drawable.X, Drawable.Y);
 			RendererMs = Milliseconds(FClock::now() - Mark);
 			Mark = FClock::now();
 			FEngineLoopSettings Settings;
@@ -247,6 +253,7 @@ static void StartToFirstFrame(benchmark::State& State)
 		State.counters["renderer_ms"] = Program.RendererMs;
 		State.counters["engine_start_ms"] = Program.EngineMs;
 		State.counters["first_tick_ms"] = Milliseconds(End - TickBegin);
+		State.counters["warm_up_wait_ms"] = Program.Renderer->GetWarmUpWaitSeconds() * 1000.0;
 		Program.Stop();
 	}
 }

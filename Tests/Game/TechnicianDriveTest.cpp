@@ -428,9 +428,7 @@ TEST(TechnicianDemoCity, EnterStartsANewShiftAfterTheEndAndEscapeLeaves)
 	EXPECT_TRUE(Camera.bMenuShown);
 }
 
-// Its own name: a parameter type shares its name with no other test file of this
-// program (two shapes under one name break the parameter tables at link time).
-struct FCollisionsSwitchCase
+struct FSwitchCase
 {
 	const char* Label;
 	const char* CommandLine;
@@ -439,13 +437,13 @@ struct FCollisionsSwitchCase
 	bool bWritten;
 };
 
-class TechnicianCollisionsSwitch : public testing::TestWithParam<FCollisionsSwitchCase>
+class TechnicianCollisionsSwitch : public testing::TestWithParam<FSwitchCase>
 {
 };
 
 TEST_P(TechnicianCollisionsSwitch, KeyCSwitchesOnlyWhileTrafficRuns)
 {
-	const FCollisionsSwitchCase& Case = GetParam();
+	const FSwitchCase& Case = GetParam();
 	FScopedSettings Settings("[Velmora]\nBest=7\n");
 	CameraTest::FRigOptions Options;
 	Options.CommandLine = FString(Case.CommandLine);
@@ -474,9 +472,9 @@ TEST_P(TechnicianCollisionsSwitch, KeyCSwitchesOnlyWhileTrafficRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TechnicianCollisionsSwitch,
-    testing::Values(FCollisionsSwitchCase{"GhostTraffic", "-GhostTraffic", false, true, true},
-        FCollisionsSwitchCase{"NoTraffic", "-NoTraffic", true, true, false}),
-    [](const testing::TestParamInfo<FCollisionsSwitchCase>& Info) { return std::string(Info.param.Label); });
+    testing::Values(FSwitchCase{"GhostTraffic", "-GhostTraffic", false, true, true},
+        FSwitchCase{"NoTraffic", "-NoTraffic", true, true, false}),
+    [](const testing::TestParamInfo<FSwitchCase>& Info) { return std::string(Info.param.Label); });
 
 // ---------------------------------------------------------------------------
 // Playable: a driver that sees only the screen reaches the first three calls

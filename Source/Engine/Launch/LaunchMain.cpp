@@ -253,6 +253,9 @@ int32 GuardedMain(int argc, const char* const* argv, const FLaunchOptions& Optio
 			*FString(std::string("Rendering with ") + Renderer->GetDeviceInfo().Renderer + ", OpenGL " +
 				Renderer->GetDeviceInfo().Version + " (" + Host->GetWindow().GetVideoDriver() + " video" +
 				(Renderer->GetDeviceInfo().bReversedZ ? ", reversed depth)" : ")")));
+		// The driver's shaders compile on a worker while the city loads.
+		const FIntPoint Drawable = Host->GetDrawableSize();
+		Renderer->StartWarmUp(Host->GetWindow(), Drawable.X, Drawable.Y);
 		Settings.Host = Host.get();
 		Settings.Renderer = Renderer.get();
 	}

@@ -168,6 +168,19 @@ void FSdlWindow::Swap()
 	}
 }
 
+bool FSdlWindow::MakeContextCurrent()
+{
+	return Window && Context && SDL_GL_MakeCurrent(Window, static_cast<SDL_GLContext>(Context)) == 0;
+}
+
+void FSdlWindow::ReleaseContext()
+{
+	if (Window)
+	{
+		SDL_GL_MakeCurrent(Window, nullptr);
+	}
+}
+
 const char* FSdlWindow::GetVideoDriver() const
 {
 	const char* D = SDL_GetCurrentVideoDriver();

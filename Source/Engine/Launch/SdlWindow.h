@@ -4,6 +4,8 @@
 // driver, including "offscreen" (EGL without a display server) and X11 under
 // Xvfb.
 
+#include "Engine/Render/GLContextBinding.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,10 +22,10 @@ struct FWindowSettings
 	bool bHidden = false;
 };
 
-class FSdlWindow
+class FSdlWindow : public IGLContextBinding
 {
 public:
-	~FSdlWindow();
+	~FSdlWindow() override;
 	// Initialises SDL's video on first use. False with the reason.
 	bool Create(const FWindowSettings& Settings, std::string& OutError);
 	void Destroy();
@@ -37,6 +39,9 @@ public:
 	void SetFullscreen(bool bFullscreen);
 	bool IsFullscreen() const;
 	void Swap();
+	// The context on the calling thread, or off it (lending it to a worker).
+	bool MakeContextCurrent() override;
+	void ReleaseContext() override;
 	const char* GetVideoDriver() const;
 
 private:

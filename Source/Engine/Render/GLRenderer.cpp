@@ -11,7 +11,10 @@
 #include "Engine/Render/PngImage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 namespace
 {
@@ -46,6 +49,40 @@ namespace
 		}
 	}
 
+	// Upload preparation goes wide only for a batch worth the threads (the
+	// city's first frame), and leaves cores to the rasteriser's own threads
+	// on a shared machine.
+	constexpr size_t ParallelPrepareIndices = 20000;
+	constexpr size_t MaxPrepareThreads = 8;
+
+	// Runs Work(0) .. Work(Count - 1), each once, on up to MaxThreads threads
+	// counting the caller's; returns when all are done, with the threads used.
+	template <typename TWork> size_t ParallelFor(size_t Count, size_t MaxThreads, const TWork& Work)
+	{
+		std::atomic<size_t> Next{0};
+		auto Run = [&Next, &Work, Count]()
+		{
+			for (size_t i = Next.fetch_add(1); i < Count; i = Next.fetch_add(1))
+			{
+				Work(i);
+			}
+		};
+		const size_t Cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+		const size_t Helpers = std::min({MaxThreads, Cores, Count}) - (Count > 0 ? 1 : 0);
+		std::vector<std::thread> Threads;
+		Threads.reserve(Helpers);
+		for (size_t t = 0; t < Helpers; ++t)
+		{
+			Threads.emplace_back(Run);
+		}
+		Run();
+		for (std::thread& T : Threads)
+		{
+			T.join();
+		}
+		return Threads.size() + 1;
+	}
+
 	FCanvasColor ToCanvas(const FLinearColor& C)
 	{
 		return { C.R, C.G, C.B, C.A };
@@ -62,6 +99,7 @@ FGLRenderer::FGLRenderer() = default;
 
 FGLRenderer::~FGLRenderer()
 {
+	FinishWarmUp();
 	if (bReady)
 	{
 		for (auto& Entry : Cache)
@@ -85,6 +123,50 @@ bool FGLRenderer::Init(std::string& OutError, bool bAllowReversedZ)
 	return bReady;
 }
 
+void FGLRenderer::StartWarmUp(IGLContextBinding& Binding, int32 ViewportSizeX, int32 ViewportSizeY)
+{
+	FinishWarmUp();
+	if (!bReady)
+	{
+		return;
+	}
+	WarmUpBinding = &Binding;
+	Binding.ReleaseContext();
+	const int32 W = std::max(ViewportSizeX, 1), H = std::max(ViewportSizeY, 1);
+	WarmUpThread = std::thread(
+		[this, &Binding, W, H]()
+		{
+			if (Binding.MakeContextCurrent())
+			{
+				Device.WarmUp(W, H);
+				Binding.ReleaseContext();
+			}
+		});
+}
+
+void FGLRenderer::FinishWarmUp() const
+{
+	if (!WarmUpThread.joinable())
+	{
+		return;
+	}
+	const auto Begin = std::chrono::steady_clock::now();
+	WarmUpThread.join();
+	WarmUpWaitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count();
+	WarmUpBinding->MakeContextCurrent();
+	WarmUpBinding = nullptr;
+}
+
+void FGLRenderer::WaitForWarmUp()
+{
+	FinishWarmUp();
+	if (bDeviceFramePending)
+	{
+		bDeviceFramePending = false;
+		Device.BeginFrame(ViewportX, ViewportY);
+	}
+}
+
 void FGLRenderer::BeginFrame(int32 ViewportSizeX, int32 ViewportSizeY)
 {
 	ViewportX = std::max(ViewportSizeX, 1);
@@ -93,7 +175,13 @@ void FGLRenderer::BeginFrame(int32 ViewportSizeX, int32 ViewportSizeY)
 	Stats = FRenderStats();
 	if (bReady)
 	{
-		Device.BeginFrame(ViewportX, ViewportY);
+		// While the warm-up holds the context, the device's frame starts
+		// when the scene first needs GL, after the uploads are prepared.
+		bDeviceFramePending = true;
+		if (!WarmUpThread.joinable())
+		{
+			WaitForWarmUp();
+		}
 	}
 }
 
@@ -108,6 +196,135 @@ void FGLRenderer::ReleaseCache(FPrimitiveCache& Entry)
 	Scene.DestroyInstanceSet(Entry.InstanceSet);
 	Scene.DestroyMesh(Entry.InstanceMesh);
 	Entry.InstanceSet = Entry.InstanceMesh = -1;
+}
+
+const uint32_t* FGLRenderer::SectionIndices(const FProcMeshRenderSection& Section)
+{
+	if (!Section.bSequentialIndices && Section.Indices.Num() >= Section.NumIndices)
+	{
+		return Section.Indices.GetData();
+	}
+	const size_t NumIndices = size_t(Section.NumIndices);
+	if (SequentialIndices.size() < NumIndices)
+	{
+		const size_t Old = SequentialIndices.size();
+		SequentialIndices.resize(NumIndices);
+		for (size_t k = Old; k < NumIndices; ++k)
+		{
+			SequentialIndices[k] = uint32_t(k);
+		}
+	}
+	return SequentialIndices.data();
+}
+
+void FGLRenderer::PrepareUploads(const FRenderScene& RenderScene)
+{
+	// The same tests as the draw loop's: what it will upload this frame.
+	PendingUploads.clear();
+	NextPendingUpload = 0;
+	LastPrepareThreads = 0;
+	for (UPrimitiveComponent* Primitive : RenderScene.GetPrimitives())
+	{
+		if (!Primitive || !Primitive->ShouldRender())
+		{
+			continue;
+		}
+		const auto It = Cache.find(Primitive);
+		const FPrimitiveCache* Entry = It == Cache.end() ? nullptr : &It->second;
+		if (const UProceduralMeshComponent* Proc = Cast<UProceduralMeshComponent>(Primitive))
+		{
+			for (int32 i = 0; i < Proc->GetNumSections(); ++i)
+			{
+				const FProcMeshRenderSection* Section = Proc->GetRenderSection(i);
+				if (!Section || Section->NumIndices < 3 || Section->Vertices.Num() == 0)
+				{
+					continue;
+				}
+				const FSectionCache* S =
+					Entry && size_t(i) < Entry->Sections.size() ? &Entry->Sections[size_t(i)] : nullptr;
+				if (S && S->Mesh >= 0 && S->Revision == Section->Revision)
+				{
+					continue;
+				}
+				FPendingUpload& U = PendingUploads.emplace_back();
+				U.Source = Section;
+				U.Vertices = reinterpret_cast<const FSceneVertex*>(Section->Vertices.GetData());
+				U.VertexCount = uint32(Section->Vertices.Num());
+				U.IndexCount = uint32(Section->NumIndices);
+				SectionIndices(*Section); // sized now: the pointers are taken below, once it no longer grows
+			}
+		}
+		else if (const UInstancedStaticMeshComponent* Ism = Cast<UInstancedStaticMeshComponent>(Primitive))
+		{
+			const UStaticMesh* Mesh = Ism->GetStaticMesh();
+			const FStaticMeshRenderData* Data = Mesh ? Mesh->GetRenderData() : nullptr;
+			if (!Data || Data->Indices.Num() < 3 || Data->Vertices.Num() == 0 || Ism->GetInstanceCount() == 0)
+			{
+				continue;
+			}
+			if (Entry && Entry->InstanceMesh >= 0 && Entry->StaticMesh == Mesh && Entry->MeshRevision == Data->Revision)
+			{
+				continue;
+			}
+			FPendingUpload& U = PendingUploads.emplace_back();
+			U.Source = Data;
+			U.Vertices = reinterpret_cast<const FSceneVertex*>(Data->Vertices.GetData());
+			U.VertexCount = uint32(Data->Vertices.Num());
+			U.Indices = Data->Indices.GetData();
+			U.IndexCount = uint32(Data->Indices.Num());
+			U.bInstancedKind = true;
+		}
+	}
+	if (PendingUploads.empty())
+	{
+		return;
+	}
+	size_t Work = 0;
+	PendingOrder.clear();
+	for (size_t i = 0; i < PendingUploads.size(); ++i)
+	{
+		FPendingUpload& U = PendingUploads[i];
+		if (!U.bInstancedKind)
+		{
+			U.Indices = SectionIndices(*static_cast<const FProcMeshRenderSection*>(U.Source));
+		}
+		Work += U.IndexCount;
+		PendingOrder.push_back(i);
+	}
+	// Levels of detail cost far more per corner than welding alone.
+	auto Cost = [this](size_t i)
+	{
+		const FPendingUpload& U = PendingUploads[i];
+		return size_t(U.IndexCount) * (U.bInstancedKind ? 8 : 1);
+	};
+	std::stable_sort(
+		PendingOrder.begin(), PendingOrder.end(), [&Cost](size_t A, size_t B) { return Cost(A) > Cost(B); });
+	// Each upload's preparation reads only its own input and writes only its
+	// own result, so the result is the same whichever thread makes it.
+	const size_t Threads = Work < ParallelPrepareIndices ? 1 : MaxPrepareThreads;
+	LastPrepareThreads = int32(ParallelFor(PendingOrder.size(), Threads,
+		[this](size_t k)
+		{
+			FPendingUpload& U = PendingUploads[PendingOrder[k]];
+			FGLScenePass::PrepareMesh(U.Vertices, U.VertexCount, U.Indices, U.IndexCount, U.bInstancedKind, U.Prepared);
+		}));
+}
+
+bool FGLRenderer::UploadPrepared(int32 Mesh, const void* Source, const FSceneVertex* Vertices, uint32 VertexCount)
+{
+	// Taken in the order they were listed; one the loop skips is passed over.
+	for (size_t i = NextPendingUpload; i < PendingUploads.size(); ++i)
+	{
+		FPendingUpload& U = PendingUploads[i];
+		if (U.Source == Source && U.Vertices == Vertices && U.VertexCount == VertexCount)
+		{
+			Device.GetScene().UploadPreparedMesh(Mesh, Vertices, VertexCount, U.Prepared);
+			U.Prepared = FPreparedMesh();
+			NextPendingUpload = i + 1;
+			return true;
+		}
+	}
+	return false;
 }
 
 void FGLRenderer::DrawProcedural(const UProceduralMeshComponent& Component, FPrimitiveCache& Entry,
@@ -144,23 +361,12 @@ void FGLRenderer::DrawProcedural(const UProceduralMeshComponent& Component, FPri
 			{
 				S.Mesh = Scene.CreateMesh();
 			}
-			const uint32_t* Indices = Section->Indices.GetData();
-			const uint32 NumIndices = uint32(Section->NumIndices);
-			if (Section->bSequentialIndices || Section->Indices.Num() < Section->NumIndices)
+			const FSceneVertex* Vertices = reinterpret_cast<const FSceneVertex*>(Section->Vertices.GetData());
+			const uint32 NumVertices = uint32(Section->Vertices.Num());
+			if (!UploadPrepared(S.Mesh, Section, Vertices, NumVertices))
 			{
-				if (SequentialIndices.size() < NumIndices)
-				{
-					const size_t Old = SequentialIndices.size();
-					SequentialIndices.resize(NumIndices);
-					for (size_t k = Old; k < NumIndices; ++k)
-					{
-						SequentialIndices[k] = uint32_t(k);
-					}
-				}
-				Indices = SequentialIndices.data();
+				Scene.UploadMesh(S.Mesh, Vertices, NumVertices, SectionIndices(*Section), uint32(Section->NumIndices));
 			}
-			Scene.UploadMesh(S.Mesh, reinterpret_cast<const FSceneVertex*>(Section->Vertices.GetData()),
-				uint32(Section->Vertices.Num()), Indices, NumIndices);
 			S.Revision = Section->Revision;
 			S.Triangles = Scene.GetMeshTriangles(S.Mesh);
 		}
@@ -196,8 +402,12 @@ void FGLRenderer::DrawInstanced(const UInstancedStaticMeshComponent& Component, 
 		{
 			Entry.InstanceMesh = Scene.CreateMesh();
 		}
-		Scene.UploadMesh(Entry.InstanceMesh, reinterpret_cast<const FSceneVertex*>(Data->Vertices.GetData()),
-			uint32(Data->Vertices.Num()), Data->Indices.GetData(), uint32(Data->Indices.Num()), true);
+		const FSceneVertex* Vertices = reinterpret_cast<const FSceneVertex*>(Data->Vertices.GetData());
+		if (!UploadPrepared(Entry.InstanceMesh, Data, Vertices, uint32(Data->Vertices.Num())))
+		{
+			Scene.UploadMesh(Entry.InstanceMesh, Vertices, uint32(Data->Vertices.Num()), Data->Indices.GetData(),
+				uint32(Data->Indices.Num()), true);
+		}
 		Entry.StaticMesh = Mesh;
 		Entry.MeshRevision = Data->Revision;
 		if (Entry.InstanceSet < 0)
@@ -231,7 +441,8 @@ void FGLRenderer::DrawInstanced(const UInstancedStaticMeshComponent& Component, 
 	{
 		return;
 	}
-	Scene.AddInstances(Entry.InstanceSet, Model, bCastShadow);
+	// Movable sets are the traffic, which starts to move after the first frame.
+	Scene.AddInstances(Entry.InstanceSet, Model, bCastShadow, Component.IsMovable());
 	++Stats.NumPrimitives;
 	Stats.NumInstances += Entry.InstanceCount;
 	Stats.NumTriangles += int64(Scene.GetMeshTriangles(Entry.InstanceMesh)) * Entry.InstanceCount;
@@ -243,6 +454,9 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 	{
 		return;
 	}
+	// Needs no GL: runs beside a warm-up still under way.
+	PrepareUploads(RenderScene);
+	WaitForWarmUp();
 	FGLScenePass& Scene = Device.GetScene();
 	const FSceneView& SceneView = RenderScene.View;
 	const FMinimalViewInfo& Info = SceneView.ViewInfo;
@@ -355,6 +569,8 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 			DrawInstanced(*Ism, Entry, Model, bCastShadow);
 		}
 	}
+	// Prepared copies the loop did not take (a component listed twice) go.
+	PendingUploads.clear();
 	// GPU copies of components that are gone (destroyed or unregistered) are freed.
 	for (auto It = Cache.begin(); It != Cache.end();)
 	{
@@ -373,6 +589,7 @@ void FGLRenderer::RenderScene(const FRenderScene& RenderScene)
 
 int64 FGLRenderer::GetLastDrawnTriangles(const UPrimitiveComponent* Component) const
 {
+	FinishWarmUp();
 	const auto It = Cache.find(Component);
 	if (It == Cache.end())
 	{
@@ -389,6 +606,7 @@ int64 FGLRenderer::GetLastDrawnTriangles(const UPrimitiveComponent* Component) c
 
 void FGLRenderer::RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int32 SizeY)
 {
+	WaitForWarmUp();
 	(void)SizeX;
 	(void)SizeY;
 	if (!bReady)
@@ -419,6 +637,7 @@ void FGLRenderer::RenderCanvas(const FCanvasDrawList& DrawList, int32 SizeX, int
 
 bool FGLRenderer::ReadFrame(std::vector<uint8_t>& OutRgba, int32& OutWidth, int32& OutHeight)
 {
+	WaitForWarmUp();
 	return bReady && Device.ReadFrame(OutRgba, OutWidth, OutHeight);
 }
 
@@ -447,6 +666,7 @@ bool FGLRenderer::CaptureScreenshot(const FString& Path, FString& OutError)
 
 void FGLRenderer::EndFrame()
 {
+	WaitForWarmUp();
 	if (bReady)
 	{
 		Device.Present(ViewportX, ViewportY);

@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+	// One triangle over the viewport; each pixel takes the frame's pixel at
+	// the same place, so the copy is exact.
+	const char* const PresentVs = R"(
+void main()
+{
+	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+	gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+	const char* const PresentFs = R"(
+uniform sampler2D uFrame;
+out vec4 oColor;
+void main()
+{
+	oColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+} // namespace
+
 FGLRenderDevice::~FGLRenderDevice()
 {
 	Release();
@@ -16,6 +37,12 @@ void FGLRenderDevice::Release()
 	}
 	Scene.Release();
 	CanvasPass.Release();
+	PresentProgram.Release();
+	if (PresentVao)
+	{
+		glDeleteVertexArrays(1, &PresentVao);
+		PresentVao = 0;
+	}
 	if (Fbo)
 	{
 		glDeleteFramebuffers(1, &Fbo);
@@ -53,6 +80,12 @@ bool FGLRenderDevice::Init(std::string& OutError, bool bAllowReversedZ)
 	{
 		return false;
 	}
+	if (!PresentProgram.Build("present", PresentVs, PresentFs))
+	{
+		OutError = PresentProgram.GetError();
+		return false;
+	}
+	glGenVertexArrays(1, &PresentVao);
 	bInitialised = true;
 	return true;
 }
@@ -150,9 +183,25 @@ void FGLRenderDevice::Present(int32_t DrawableW, int32_t DrawableH)
 	{
 		return;
 	}
-	glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo);
-	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 	glDisable(GL_FRAMEBUFFER_SRGB);
-	glBlitFramebuffer(0, 0, TargetW, TargetH, 0, 0, DrawableW, DrawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+	if (DrawableW != TargetW || DrawableH != TargetH)
+	{
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo);
+		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+		glBlitFramebuffer(0, 0, TargetW, TargetH, 0, 0, DrawableW, DrawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		return;
+	}
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, DrawableW, DrawableH);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_BLEND);
+	glUseProgram(PresentProgram.Get());
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, ColorTexture);
+	glBindVertexArray(PresentVao);
+	glDrawArrays(GL_TRIANGLES, 0, 3);
+	glBindVertexArray(0);
+	glBindTexture(GL_TEXTURE_2D, 0);
 }

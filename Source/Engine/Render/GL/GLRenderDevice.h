@@ -45,6 +45,12 @@ public:
 
 	int32_t GetCanvasDrawCalls() const { return CanvasDrawCalls; }
 
+	// Draws a small scene of Width x Height through every pass and the copy
+	// to the window, then removes it (GLWarmUp.cpp): the driver compiles what
+	// those draws need now, not in the first frame. Leaves the atlas and the
+	// canvas batch alone, so text can be measured on another thread meanwhile.
+	void WarmUp(int32_t Width, int32_t Height);
+
 private:
 	void EnsureTarget(int32_t Width, int32_t Height);
 
@@ -54,6 +60,11 @@ private:
 	FGLScenePass Scene;
 	FGLCanvasPass CanvasPass;
 	GLuint Fbo = 0, ColorTexture = 0, DepthBuffer = 0;
+	// The copy to the window as a draw of our own: the driver's blit of a
+	// software rasteriser compiles a program of its own at first use that
+	// costs more than this one.
+	FGLProgram PresentProgram;
+	GLuint PresentVao = 0;
 	int32_t TargetW = 0, TargetH = 0;
 	int32_t CanvasDrawCalls = 0;
 	bool bInitialised = false;

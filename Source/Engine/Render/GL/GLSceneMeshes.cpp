@@ -57,6 +57,21 @@ int32_t FGLScenePass::CreateMesh()
 	return Id;
 }
 
+void FGLScenePass::PrepareMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
+	uint32_t IndexCount, bool bInstancedKind, FPreparedMesh& Out)
+{
+	// Shared corners; triangles that point past the vertices are dropped.
+	WeldMesh(Vertices, VertexCount, Indices, IndexCount, Out);
+	if (bInstancedKind)
+	{
+		BuildLevels(Out);
+	}
+	else
+	{
+		GroupByFacing(Out);
+	}
+}
+
 void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
 	uint32_t IndexCount, bool bInstancedKind)
 {
@@ -64,18 +79,19 @@ void FGLScenePass::UploadMesh(int32_t Id, const FSceneVertex* Vertices, uint32_t
 	{
 		return;
 	}
-	FMesh& M = Meshes[size_t(Id)];
-	// Shared corners; triangles that point past the vertices are dropped.
 	FPreparedMesh Prepared;
-	WeldMesh(Vertices, VertexCount, Indices, IndexCount, Prepared);
-	if (bInstancedKind)
+	PrepareMesh(Vertices, VertexCount, Indices, IndexCount, bInstancedKind, Prepared);
+	UploadPreparedMesh(Id, Vertices, VertexCount, Prepared);
+}
+
+void FGLScenePass::UploadPreparedMesh(
+	int32_t Id, const FSceneVertex* Vertices, uint32_t VertexCount, FPreparedMesh& Prepared)
+{
+	if (Id < 0 || Id >= int32_t(Meshes.size()) || !Meshes[size_t(Id)].bUsed)
 	{
-		BuildLevels(Prepared);
+		return;
 	}
-	else
-	{
-		GroupByFacing(Prepared);
-	}
+	FMesh& M = Meshes[size_t(Id)];
 	M.bHasBounds = VertexCount > 0;
 	for (int k = 0; k < 3; ++k)
 	{

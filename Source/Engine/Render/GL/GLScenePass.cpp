@@ -262,6 +262,14 @@ void FGLScenePass::BeginFrame(const FViewSetup& InView, const FSceneLighting& In
 	++FrameIndex;
 }
 
+void FGLScenePass::ForgetFrames()
+{
+	bShadowValid = false;
+	LastShadowKey = 0;
+	bLayerValid = false;
+	LayerKey = PreviousLayerKey = 0;
+}
+
 bool FGLScenePass::MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model)
 {
 	uint64_t Hash = 0x2545f4914f6cdd1dull;
@@ -303,7 +311,7 @@ void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bC
 	Items.push_back(Item);
 }
 
-void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, bool bCastShadow)
+void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, bool bCastShadow, bool bMoving)
 {
 	if (SetId < 0 || SetId >= int32_t(Sets.size()) || !Sets[size_t(SetId)].bUsed)
 	{
@@ -315,8 +323,8 @@ void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, boo
 		return;
 	}
 	FDrawItem Item;
-	Item.bDynamic = MarkChanged(S.ChangeFrame, S.ModelHash, Model) ||
-		FrameIndex - Meshes[size_t(S.Mesh)].ChangeFrame < DynamicFrames;
+	Item.bDynamic = MarkChanged(S.ChangeFrame, S.ModelHash, Model)
+		|| FrameIndex - Meshes[size_t(S.Mesh)].ChangeFrame < DynamicFrames || bMoving;
 	Item.Mesh = S.Mesh;
 	Item.Set = SetId;
 	Item.Model = Model;

@@ -84,6 +84,13 @@ public:
 	// levels of detail and its down faces apart.
 	void UploadMesh(int32_t Mesh, const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
 		uint32_t IndexCount, bool bInstancedKind = false);
+	// The same in two steps: the preparation (welding, then levels or face
+	// groups) touches no GL and no state of the pass, so uploads can be
+	// prepared on other threads; the upload then takes the result (moved
+	// from) with the vertices it was made from.
+	static void PrepareMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t* Indices,
+		uint32_t IndexCount, bool bInstancedKind, FPreparedMesh& Out);
+	void UploadPreparedMesh(int32_t Mesh, const FSceneVertex* Vertices, uint32_t VertexCount, FPreparedMesh& Prepared);
 	void DestroyMesh(int32_t Mesh);
 	uint32_t GetMeshTriangles(int32_t Mesh) const;
 	// Triangles the last frame's main pass submitted for a mesh drawn on its
@@ -101,7 +108,9 @@ public:
 	// Per frame.
 	void BeginFrame(const FViewSetup& View, const FSceneLighting& Lighting, const FScenePost& Post);
 	void AddMesh(int32_t Mesh, const FModelTransform& Model, bool bCastShadow);
-	void AddInstances(int32_t Set, const FModelTransform& Model, bool bCastShadow);
+	// bMoving: the set moves (traffic): a moving caster from its first frame,
+	// so the map of what stays put need not be drawn again when it starts.
+	void AddInstances(int32_t Set, const FModelTransform& Model, bool bCastShadow, bool bMoving = false);
 	// Draws sky, shadows and the scene into the bound framebuffer (colour plus
 	// a depth buffer cleared here), viewport of the view's size.
 	void Render();
@@ -109,6 +118,9 @@ public:
 	// When on, the shadow map is drawn again only when the casters or the
 	// light's fit changed.
 	void SetShadowCaching(bool bEnable) { bCacheShadows = bEnable; }
+	// Drops the cached shadow map and still layer (after a warm-up's frames),
+	// so the next frame draws both afresh.
+	void ForgetFrames();
 	void SetReduction(const FSceneReduction& InReduction) { Reduction = InReduction; }
 	const FSceneReduction& GetReduction() const { return Reduction; }
 	const FSceneStats& GetStats() const { return Stats; }
