@@ -29,7 +29,7 @@
 	X(3, "City hall  /  2 Market Street", "Δημαρχείο  /  Οδός Αγοράς 2")                    \
 	X(6, "Heritage mill  /  Millrace Park", "Ιστορικός μύλος  /  Πάρκο Νεραύλακα")          \
 	X(7, "Fortress  /  Korvel Hill", "Φρούριο  /  Λόφος Κορβέλ")                            \
-	X(8, "Clock tower  /  Korvel Hill", "Πύργος ρολογιού  /  Λόφος Κορβέλ")                 \
+	X(8, "Clock tower  /  Korvel Hill", "Ρολόι  /  Λόφος Κορβέλ")                           \
 	X(10, "Chapel  /  Sefira Hill", "Παρεκκλήσι  /  Λόφος Σεφίρα")                          \
 	X(12, "Railway station  /  opened 1894", "Σιδηροδρομικός σταθμός  /  από το 1894")       \
 	X(13, "Market square  /  rebuilt 1921-1926", "Πλατεία αγοράς  /  ανοικοδόμηση 1921-1926") \

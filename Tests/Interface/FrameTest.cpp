@@ -390,3 +390,80 @@ TEST(InterfaceFrame, ParkingSignsAndTheirTooltip)
 	H.Rig.World.MoveMouse(SX + 12.f, SY);
 	EXPECT_EQ(FirstText(H.Frame(), TEXT("Harbour car park")), nullptr);
 }
+
+// The parking signs lie under the pins, and a tooltip over every marker: no
+// later pin or sign covers the name it shows (a pin's tooltip reaches over
+// its neighbours to the right, a sign's over the pins beside it).
+TEST(InterfaceFrame, SignsLieUnderThePinsAndTooltipsOverEveryMarker)
+{
+	FHudRig H;
+	const int32 A = H.AddLandmark(TEXT("way/1"), FVector(0.0, 0.0, 0.0));
+	H.AddLandmark(TEXT("way/2"), FVector(0.0, 6000.0, 0.0)); // 86 px right: under A's tooltip
+	H.AddLandmark(TEXT("way/3"), FVector(0.0, 12000.0, 0.0));
+	FCityParking Place;
+	Place.Name = TEXT("Harbour car park");
+	Place.Detail = TEXT("Public car park");
+	Place.Location = FVector(0.0, 9000.0, 0.0); // between the second and third pin
+	H.Rig.City->Parking.Add(Place);
+	H.Hold(100000.f);
+	H.Frame();
+
+	// Where each kind of item was drawn in the list.
+	auto IndicesOf = [](const FCanvasDrawList& List, const FString& Text)
+	{
+		std::vector<int32> Found;
+		for (int32 I = 0; I < List.Num(); ++I)
+		{
+			if (List[I].Type == ECanvasDrawType::Text && List[I].Text.Equals(Text, ESearchCase::CaseSensitive))
+			{
+				Found.push_back(I);
+			}
+		}
+		return Found;
+	};
+	auto CheckOrder = [&](const FCanvasDrawList& List, const FString& Tip)
+	{
+		const std::vector<int32> Signs = IndicesOf(List, TEXT("P"));
+		const std::vector<int32> Tips = IndicesOf(List, Tip);
+		ASSERT_EQ(Signs.size(), 1u);
+		ASSERT_EQ(Tips.size(), 1u);
+		for (const char* Number : {"1", "2", "3"})
+		{
+			const std::vector<int32> Pin = IndicesOf(List, FString(Number));
+			ASSERT_EQ(Pin.size(), 1u) << Number;
+			EXPECT_GT(Pin[0], Signs[0]) << "pin " << Number << " under the sign";
+			EXPECT_GT(Tips[0], Pin[0]) << "pin " << Number << " over the tooltip";
+		}
+		EXPECT_GT(Tips[0], Signs[0]) << "the sign over the tooltip";
+	};
+
+	const FVector2D HeadA = H.Hud->PinHeads[A];
+	H.Rig.World.MoveMouse(static_cast<float>(HeadA.X), static_cast<float>(HeadA.Y));
+	{
+		SCOPED_TRACE("a pin's tooltip");
+		const FCanvasDrawList& List = H.Frame();
+		ASSERT_EQ(H.Hud->PinAt(H.Hud->MousePosition), A);
+		CheckOrder(List, TEXT("way/1"));
+		// Its box as well: the last panel-coloured band 200 wide comes after every number.
+		int32 Box = -1;
+		for (int32 I = 0; I < List.Num(); ++I)
+		{
+			if (List[I].Type == ECanvasDrawType::Rect && std::abs(List[I].W - 200.f) < 1e-3f
+				&& SameColour(List[I].Color, PanelColor))
+			{
+				Box = I;
+			}
+		}
+		EXPECT_GT(Box, IndicesOf(List, TEXT("3"))[0]);
+	}
+
+	const std::vector<const FCanvasDrawItem*> Sign = TextsEqual(H.Frame(), TEXT("P"));
+	ASSERT_EQ(Sign.size(), 1u);
+	H.Rig.World.MoveMouse(Sign[0]->X + 2.f, Sign[0]->Y + 2.f);
+	{
+		SCOPED_TRACE("a sign's tooltip");
+		const FCanvasDrawList& List = H.Frame();
+		ASSERT_EQ(H.Hud->PinAt(H.Hud->MousePosition), -1);
+		CheckOrder(List, TEXT("Harbour car park"));
+	}
+}

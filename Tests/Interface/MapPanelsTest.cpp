@@ -44,11 +44,19 @@ namespace
 		}
 		FCityLandmark& Landmark(int32 Index) { return Rig.City->Landmarks[Index]; }
 
-		// The height of the panel body at (20s, 20s), W wide: its middle band is H - 24s high.
+		// The height of the panel body at (20s, 20s), at least W wide (a line
+		// measured wider than its room widens it): its middle band is H - 24s high.
 		float PanelHeight(const FCanvasDrawList& List, float S, float W)
 		{
-			const FCanvasDrawItem* Body = FindRect(List, 20.f * S, W * S, PanelColor);
-			return Body ? (Body->H + 24.f * S) / S : -1.f;
+			for (const FCanvasDrawItem& Item : List)
+			{
+				if (Item.Type == ECanvasDrawType::Rect && std::abs(Item.X - 20.f * S) < 1e-3f && Item.W > W * S - 1e-3f
+					&& SameColour(Item.Color, PanelColor))
+				{
+					return (Item.H + 24.f * S) / S;
+				}
+			}
+			return -1.f;
 		}
 
 		int32 Plain = -1, Fortress = -1, Clock = -1, Mill = -1;

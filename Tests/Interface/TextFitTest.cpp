@@ -5,10 +5,13 @@
 // on whole pixels) at every scale. Measured with each typeface the program
 // may pick (Roboto, else DejaVu Sans) that this machine has.
 
+#include "HudRig.h"
 #include "InterfaceTestCanvas.h"
 
+#include "Engine/Framework/RenderInterface.h"
 #include "Engine/Render/CanvasBatch.h"
 #include "Engine/Render/GlyphAtlas.h"
+#include "Velmora/DemoCity.h"
 #include "Velmora/Interface/CityTexts.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +127,225 @@ TEST(TextFit, OwnCreditAndContactLinesFitTheirColumns)
 			}
 		}
 	}
+}
+
+namespace
+{
+	// The canvas's measure of a line as the renderer takes it: the atlas's glyphs.
+	class FAtlasMeasurer : public FNullRenderer
+	{
+	public:
+		explicit FAtlasMeasurer(FGlyphAtlas& InAtlas) : Atlas(InAtlas) {}
+		FVector2D MeasureText(const FString& Text, const FName& Typeface, int32 FontSize) const override
+		{
+			const EFontFace Face = Typeface == FName(TEXT("Bold")) ? EFontFace::Bold : EFontFace::Regular;
+			const FTextExtent E = Atlas.MeasureText(Face, FontSize, std::u16string_view(*Text, size_t(Text.Len())));
+			return FVector2D(E.Width, E.Height);
+		}
+
+	private:
+		FGlyphAtlas& Atlas;
+	};
+
+	// Whether a text item lies on a panel-coloured rectangle of the list that
+	// reaches Margin beyond its ink on both sides at its middle line.
+	void ExpectOnAPanel(FGlyphAtlas& Atlas, const FCanvasDrawList& List, const FCanvasDrawItem& Item, float Margin,
+		const std::string& Where)
+	{
+		const EFontFace Face = Item.Typeface == FName(TEXT("Bold")) ? EFontFace::Bold : EFontFace::Regular;
+		const float Width =
+			Atlas.MeasureText(Face, Item.FontSize, std::u16string_view(*Item.Text, size_t(Item.Text.Len()))).Width;
+		const float Left = Item.bCentreX ? Item.X - Width / 2.f : Item.X;
+		bool bHeld = false;
+		for (const FCanvasDrawItem& Box : List)
+		{
+			bHeld = bHeld
+				|| (Box.Type == ECanvasDrawType::Rect && InterfaceTest::SameColor(Box.Color, CityPalette::PanelColor)
+					&& Box.Y <= Item.Y && Box.Y + Box.H >= Item.Y && Box.X <= Left - Margin
+					&& Box.X + Box.W >= Left + Width + Margin);
+		}
+		EXPECT_TRUE(bHeld) << Where << ": \"" << Item.Text.ToUTF8() << "\" (" << Width << " px from x " << Left
+						   << ") runs off its panel";
+	}
+
+	// Every text of the list but the compass letter.
+	void ExpectTextsOnPanels(FGlyphAtlas& Atlas, const FCanvasDrawList& List, float Margin, const std::string& Where)
+	{
+		for (const FCanvasDrawItem& Item : List)
+		{
+			if (Item.Type == ECanvasDrawType::Text && !Item.Text.Equals(TEXT("N")))
+			{
+				ExpectOnAPanel(Atlas, List, Item, Margin, Where);
+			}
+		}
+	}
+} // namespace
+
+// At every scale, from the smallest (where text stays at 7 points while the
+// panels shrink) to the largest.
+TEST(TextFit, PanelsHoldTheDemoCityLinesTheyShow)
+{
+	std::vector<std::unique_ptr<FGlyphAtlas>> Atlases = InstalledAtlases();
+	ASSERT_FALSE(Atlases.empty());
+	CameraTest::FRigOptions Options;
+	Options.CommandLine = TEXT("-NoTraffic");
+	CameraTest::FCameraRig Rig(Options);
+	ASSERT_TRUE(Rig.CopyDemoCity());
+	ASSERT_TRUE(Rig.Start());
+	ACityCamera* Camera = Rig.Camera;
+	ACityHUD* Hud = Rig.World.GetHUD<ACityHUD>();
+	const ACityModel* City = Camera->City;
+	ASSERT_EQ(City->Landmarks.Num(), VelmoraDemoCity::LandmarkCount);
+	Camera->bMenuShown = false;
+	Camera->MapWidth = 100000.f;
+	UCanvas* Canvas = NewObject<UCanvas>();
+
+	const FIntPoint Sizes[] = {{1000, 600}, {1024, 768}, {1280, 720}, {1440, 900}, {3600, 2250}};
+	for (const std::unique_ptr<FGlyphAtlas>& Atlas : Atlases)
+	{
+		FAtlasMeasurer Measurer(*Atlas);
+		for (const uint8 Language : {uint8(0), uint8(1)})
+		{
+			Camera->bGreek = Language != 0;
+			for (const FIntPoint& Size : Sizes)
+			{
+				const float W = static_cast<float>(Size.X);
+				const float H = static_cast<float>(Size.Y);
+				const float S = std::max(std::min(std::min(W / 1440.f, H / 900.f), 2.5f), 0.68f);
+				const std::string At = std::string(Language ? "Greek" : "English") + " at " + std::to_string(Size.X)
+					+ " x " + std::to_string(Size.Y) + " (" + Atlas->GetFacePath(EFontFace::Regular) + ")";
+				auto Begin = [&]
+				{
+					Canvas->Init(Size.X, Size.Y, nullptr);
+					Canvas->SetTextMeasurer(&Measurer);
+					Hud->Canvas = Canvas;
+					Hud->UiScale = S;
+					Hud->Language = Language;
+					Hud->Buttons.Reset();
+				};
+
+				// Each landmark's panel, and the hint bar under it; then the tour's bar.
+				for (int32 Index = -1; Index < City->Landmarks.Num(); ++Index)
+				{
+					Camera->FocusedLandmark = Index;
+					Camera->LandmarkPart = Camera->LandmarkKind(Index) != ELandmarkKind::None ? 0 : -1;
+					for (const bool bTour : {false, true})
+					{
+						Camera->bTourActive = bTour;
+						Begin();
+						Hud->DrawMapPanels(W, H);
+						const std::string Where =
+							"map panels, landmark " + std::to_string(Index) + (bTour ? " on the tour, " : ", ") + At;
+						ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 6.f * S, Where);
+						// The category line ends short of the companion button beside it.
+						if (Hud->CompanionButton.bIsValid)
+						{
+							const FString Category = LocalizeLabel(City->Landmarks[Index].Category, Language != 0);
+							const FCanvasDrawItem* Line = InterfaceTest::FirstText(Canvas->GetDrawList(), Category);
+							ASSERT_NE(Line, nullptr);
+							const float Width = Atlas->MeasureText(EFontFace::Regular, Line->FontSize,
+								std::u16string_view(*Line->Text, size_t(Line->Text.Len()))).Width;
+							EXPECT_LE(Line->X + Width, Hud->CompanionButton.Min.X - 4.f * S)
+								<< Where << ": \"" << Category.ToUTF8() << "\" runs into the companion button";
+						}
+					}
+				}
+				Camera->bTourActive = false;
+				Camera->bSelectionShown = true;
+				Camera->FocusedLandmark = VelmoraDemoCity::MillIndex;
+				Begin();
+				Hud->DrawMapPanels(W, H);
+				ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 6.f * S, "the gamepad's hints, " + At);
+				Camera->bSelectionShown = false;
+
+				// The tooltip of each pin and of each parking place.
+				for (int32 Index = 0; Index < City->Landmarks.Num(); ++Index)
+				{
+					Begin();
+					Hud->PinHeads.Init(FVector2D(-100.0, -100.0), City->Landmarks.Num());
+					Hud->PinAnchors = Hud->PinHeads;
+					Hud->PinHeads[Index] = FVector2D(W / 2.f, H / 2.f);
+					Hud->MousePosition = FVector2D(W / 2.f, H / 2.f);
+					Camera->FocusedLandmark = -1;
+					Hud->DrawMarkerTooltip(*Camera, W, H, -1);
+					ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 4.f * S, "pin tooltip, " + At);
+				}
+				Hud->MousePosition = FVector2D(-100.0, -100.0);
+				Hud->PinHeads.Reset();
+				Hud->PinAnchors.Reset();
+				for (int32 Place = 0; Place < City->Parking.Num(); ++Place)
+				{
+					Begin();
+					Hud->DrawMarkerTooltip(*Camera, W, H, Place);
+					ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 4.f * S, "parking tooltip, " + At);
+				}
+
+				// The toast of an arrival with the clean drive bonus.
+				Camera->bTechnicianActive = true;
+				Camera->ToastText = UiText(21, Language) + TEXT("450   ") + UiText(25, Language);
+				Camera->ToastTime = 1.f;
+				Begin();
+				Hud->DrawDriveScreen(W, H);
+				const std::vector<const FCanvasDrawItem*> Toast =
+					InterfaceTest::TextsEqual(Canvas->GetDrawList(), Camera->ToastText);
+				ASSERT_EQ(Toast.size(), 1u);
+				ExpectOnAPanel(*Atlas, Canvas->GetDrawList(), *Toast[0], 8.f * S, "the toast, " + At);
+				Camera->ToastTime = 0.f;
+
+				// The driving screen with each call, its streets and a landmark near it, and
+				// the longest turn the directions give; the end of the shift.
+				Camera->DestinationStreets = {TEXT("Harbour Road"), TEXT("Assembly Avenue")};
+				Camera->DirectionText = UiText(36, Language) + TEXT("950") + UiText(41, Language) + UiText(40, Language)
+					+ UiText(38, Language) + UiText(39, Language) + TEXT("Assembly Avenue");
+				for (int32 Call = 0; Call < CallCount(); ++Call)
+				{
+					Camera->CallIndex = Call;
+					Camera->DestinationLandmark = Call % City->Landmarks.Num();
+					Begin();
+					Hud->DrawDriveScreen(W, H);
+					ExpectTextsOnPanels(
+						*Atlas, Canvas->GetDrawList(), 6.f * S, "call " + std::to_string(Call) + ", " + At);
+				}
+				Camera->bGameOver = true;
+				Camera->Score = 88888;
+				Camera->BestScore = 88888;
+				Begin();
+				Hud->DrawDriveScreen(W, H);
+				ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 6.f * S, "end of shift, " + At);
+				Camera->bGameOver = false;
+				Camera->bTechnicianActive = false;
+
+				// The title menu; the ride at each stop; the fly-over at each landmark.
+				Begin();
+				Hud->DrawMenu(W, H);
+				ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 6.f * S, "title menu, " + At);
+				for (int32 Stop = 0; Stop < City->RouteStops.Num(); ++Stop)
+				{
+					for (const bool bSeat : {false, true})
+					{
+						Camera->RideNextStop = Stop;
+						Camera->RideLift = 0.f; // no pin over the landmark (not on a panel)
+						Camera->bDriverSeat = bSeat;
+						Begin();
+						Hud->DrawRideScreen(W, H);
+						ExpectTextsOnPanels(
+							*Atlas, Canvas->GetDrawList(), 6.f * S, "ride, stop " + std::to_string(Stop) + ", " + At);
+					}
+				}
+				for (int32 Index = 0; Index < City->Landmarks.Num(); ++Index)
+				{
+					Camera->FlyOverLandmark = Index;
+					Begin();
+					Hud->DrawFlyOverScreen(W, H);
+					ExpectTextsOnPanels(*Atlas, Canvas->GetDrawList(), 6.f * S,
+						"fly-over, landmark " + std::to_string(Index) + ", " + At);
+				}
+				Hud->Canvas = nullptr;
+			}
+		}
+	}
+	Canvas->SetTextMeasurer(nullptr);
+	Canvas->ConditionalBeginDestroy();
 }
 
 TEST(TextFit, TextIsRasterisedAtTheSizeItIsDrawn)

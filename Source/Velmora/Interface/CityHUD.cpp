@@ -121,8 +121,12 @@ void ACityHUD::DrawHUD()
 	}
 	else
 	{
+		// The signs lie under the pins, which take clicks; a tooltip lies over
+		// every marker, so no later pin or sign covers the name it shows.
+		PlacePinHeads(*Pawn, SizeX, SizeY);
+		const int32 HoveredPlace = DrawParkingSigns(*Pawn, SizeX, SizeY);
 		DrawPins(*Pawn, SizeX, SizeY);
-		DrawParkingSigns(*Pawn, SizeX, SizeY);
+		DrawMarkerTooltip(*Pawn, SizeX, SizeY, HoveredPlace);
 		DrawMapPanels(SizeX, SizeY);
 	}
 
@@ -199,7 +203,6 @@ void ACityHUD::PlacePinHeads(const ACityCamera& Pawn, float W, float H)
 
 void ACityHUD::DrawPins(const ACityCamera& Pawn, float W, float H)
 {
-	PlacePinHeads(Pawn, W, H);
 	const ACityModel* City = Pawn.City;
 	if (!City)
 	{
@@ -256,30 +259,15 @@ void ACityHUD::DrawPins(const ACityCamera& Pawn, float W, float H)
 		DrawDisc(this, P, R, (bFocused || bHovered) ? C : PanelColor);
 		DrawLabel(PinNumber(Index + 1), static_cast<float>(P.X), static_cast<float>(P.Y), 16.f,
 			(bFocused || bHovered) ? PanelColor : Cream, true);
-
-		if (bHovered && !bFocused)
-		{
-			const float X = static_cast<float>(P.X + 222.0 * S > W ? P.X - 218.0 * S : P.X + 18.0 * S);
-			const float Y = FMath::Max(static_cast<float>(P.Y), 17.f * S);
-			DrawRoundedRect(this, X, Y - 14.f * S, 200.f * S, 28.f * S, 8.f * S, PanelColor);
-			if (Language != 0)
-			{
-				DrawLabel(Landmark.LocalName, X + 100.f * S, Y, 13.f, Cream, true);
-			}
-			else
-			{
-				DrawLabel(Landmark.Label, X + 100.f * S, Y, 16.f, Cream, true);
-			}
-		}
 	}
 }
 
-void ACityHUD::DrawParkingSigns(const ACityCamera& Pawn, float W, float H)
+int32 ACityHUD::DrawParkingSigns(const ACityCamera& Pawn, float W, float H)
 {
 	const ACityModel* City = Pawn.City;
 	if (!Pawn.bShowParking || !City || City->Parking.Num() == 0)
 	{
-		return;
+		return -1;
 	}
 	const float S = UiScale;
 	const bool bPinHovered = PinAt(MousePosition) != -1;
@@ -305,7 +293,39 @@ void ACityHUD::DrawParkingSigns(const ACityCamera& Pawn, float W, float H)
 			HoveredPlace = Index;
 		}
 	}
-	if (HoveredPlace == -1)
+	return HoveredPlace;
+}
+
+void ACityHUD::DrawMarkerTooltip(const ACityCamera& Pawn, float W, float H, int32 HoveredPlace)
+{
+	const ACityModel* City = Pawn.City;
+	if (!City)
+	{
+		return;
+	}
+	const float S = UiScale;
+	const int32 Hovered = PinAt(MousePosition);
+	if (City->Landmarks.IsValidIndex(Hovered) && PinHeads.IsValidIndex(Hovered))
+	{
+		// Only a drawn pin has a tooltip; a focused one shows its name in the landmark panel.
+		const FVector2D P = PinHeads[Hovered];
+		if (Hovered == Pawn.FocusedLandmark || !(P.X >= 0.0 && P.X <= W && P.Y >= 0.0 && P.Y <= H - 42.0 * S))
+		{
+			return;
+		}
+		const FCityLandmark& Landmark = City->Landmarks[Hovered];
+		const FString& Name = Language != 0 ? Landmark.LocalName : Landmark.Label;
+		const float Size = Language != 0 ? 13.f : 16.f;
+		// 200 wide, or wider for a long name (8 to spare on either side); it
+		// turns to the left of the head when it would reach the right edge.
+		const float BoxW = FMath::Max(200.f * S, MeasureLabel(Name, Size) + 16.f * S);
+		const float X = static_cast<float>(P.X + BoxW + 22.0 * S > W ? P.X - 18.0 * S - BoxW : P.X + 18.0 * S);
+		const float Y = FMath::Max(static_cast<float>(P.Y), 17.f * S);
+		DrawRoundedRect(this, X, Y - 14.f * S, BoxW, 28.f * S, 8.f * S, PanelColor);
+		DrawLabel(Name, X + BoxW / 2.f, Y, Size, Cream, true);
+		return;
+	}
+	if (!City->Parking.IsValidIndex(HoveredPlace))
 	{
 		return;
 	}
@@ -313,12 +333,15 @@ void ACityHUD::DrawParkingSigns(const ACityCamera& Pawn, float W, float H)
 	const FVector Projected = Project(Place.Location, true);
 	const float SX = static_cast<float>(Projected.X);
 	const float SY = static_cast<float>(Projected.Y);
-	const float X = SX + 250.f * S > W ? SX - 246.f * S : SX + 16.f * S;
+	const FString& Detail = LocalizeLabel(Place.Detail, Language != 0, LabelScratch);
+	// 230 wide, or wider for a long name or detail, as the pin's tooltip.
+	const float Widest = FMath::Max(MeasureLabel(Place.Name, 16.f), MeasureLabel(Detail, 13.f));
+	const float BoxW = FMath::Max(230.f * S, Widest + 16.f * S);
+	const float X = SX + BoxW + 20.f * S > W ? SX - 16.f * S - BoxW : SX + 16.f * S;
 	const float Y = FMath::Max(SY - 22.f * S, 6.f * S);
-	DrawRoundedRect(this, X, Y, 230.f * S, 44.f * S, 8.f * S, PanelColor);
-	DrawLabel(Place.Name, X + 115.f * S, Y + 14.f * S, 16.f, Cream, true);
-	DrawLabel(LocalizeLabel(Place.Detail, Language != 0, LabelScratch), X + 115.f * S, Y + 31.f * S, 13.f, GreyTeal,
-		true);
+	DrawRoundedRect(this, X, Y, BoxW, 44.f * S, 8.f * S, PanelColor);
+	DrawLabel(Place.Name, X + BoxW / 2.f, Y + 14.f * S, 16.f, Cream, true);
+	DrawLabel(Detail, X + BoxW / 2.f, Y + 31.f * S, 13.f, GreyTeal, true);
 }
 
 int32 ACityHUD::PinAt(const FVector2D& Point) const

@@ -81,13 +81,17 @@ public:
 	// The centre of sub-view button Index, or (-1, -1).
 	FVector2D PartButtonCenter(int32 Index) const;
 	// The map screen's markers: every pin head placed apart from the others,
-	// the pins drawn over their anchors, the parking signs with their tooltip.
+	// the parking signs (which give the hovered place, or -1), the pins over
+	// them and their anchors, and last the hovered pin's or place's tooltip.
 	void PlacePinHeads(const ACityCamera& Pawn, float W, float H);
+	int32 DrawParkingSigns(const ACityCamera& Pawn, float W, float H);
 	void DrawPins(const ACityCamera& Pawn, float W, float H);
-	void DrawParkingSigns(const ACityCamera& Pawn, float W, float H);
+	void DrawMarkerTooltip(const ACityCamera& Pawn, float W, float H, int32 HoveredPlace);
 
 	// ---- Drawing primitives (CityHUDDrawing.cpp)
 	void DrawPanel(float X, float Y, float W, float H);
+	// A divider line across a panel, W wide, in Slate.
+	void DrawDivider(float X, float Y, float W);
 	// One line of text scaled with the interface: Size is the nominal size
 	// before UiScale; Y is the middle of the line, X its middle or left edge.
 	void DrawLabel(const FString& Text, float X, float Y, float Size, const FLinearColor& Color, bool bCentreX);
@@ -146,4 +150,5 @@ public:
 	// coordinate, scale and tour lines), kept so a steady frame allocates nothing.
 	FString LabelScratch;
 	FString LineScratch;
+	FString CategoryScratch;
 };

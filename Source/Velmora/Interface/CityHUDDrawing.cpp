@@ -44,6 +44,13 @@ void DrawDisc(ACityHUD* Hud, const FVector2D& Centre, float Radius, const FLinea
 	}
 }
 
+void ACityHUD::DrawDivider(float X, float Y, float W)
+{
+	// One s high, but never thinner than a pixel: below a pixel the bar covers
+	// no pixel's centre at some heights and is not drawn at all.
+	DrawRect(Slate, X, Y, W, FMath::Max(UiScale, 1.f));
+}
+
 void ACityHUD::DrawPanel(float X, float Y, float W, float H)
 {
 	const float S = UiScale;

@@ -118,8 +118,21 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 	const float Base = bSpecial ? 179.f : 138.f;
 	const float Extra = L.Tour.IsEmpty() ? 0.f : 62.f;
 	const bool bGreek = Language != 0;
+	const FString& Primary = bGreek ? L.LocalName : L.Label;
+	const FString& Secondary = bGreek ? L.Label : L.LocalName;
+	const float PrimarySize = bGreek ? 17.f : 22.f;
+	const FString& Category = LocalizeLabel(L.Category, bGreek, CategoryScratch);
 
-	DrawPanel(20.f * S, 20.f * S, 302.f * S, (Base + Extra) * S);
+	// 302 wide, or wider when a line of text needs it (the link's note and long
+	// Greek categories do at the smallest scales), with the same 16 margin on
+	// the right as on the left. The buttons keep their places.
+	float Needed = FMath::Max(MeasureLabel(Primary, PrimarySize), MeasureLabel(Secondary, 16.f));
+	Needed = FMath::Max(Needed, MeasureLabel(Category, 14.f));
+	if (!L.Tour.IsEmpty())
+	{
+		Needed = FMath::Max(Needed, MeasureLabel(UiText(64, Language), 12.f));
+	}
+	DrawPanel(20.f * S, 20.f * S, FMath::Max(302.f * S, 32.f * S + Needed), (Base + Extra) * S);
 
 	if (bSpecial)
 	{
@@ -148,17 +161,9 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 	AppendAscii(LineScratch, Number);
 	DrawLabel(LineScratch, 296.f * S, 43.f * S, 15.f, PanelColor, true);
 
-	if (bGreek)
-	{
-		DrawLabel(L.LocalName, 36.f * S, 41.f * S, 17.f, Cream, false);
-		DrawLabel(L.Label, 36.f * S, 64.f * S, 16.f, Mint, false);
-	}
-	else
-	{
-		DrawLabel(L.Label, 36.f * S, 41.f * S, 22.f, Cream, false);
-		DrawLabel(L.LocalName, 36.f * S, 64.f * S, 16.f, Mint, false);
-	}
-	DrawLabel(LocalizeLabel(L.Category, bGreek, LabelScratch), 36.f * S, 86.f * S, 14.f, GreyTeal, false);
+	DrawLabel(Primary, 36.f * S, 41.f * S, PrimarySize, Cream, false);
+	DrawLabel(Secondary, 36.f * S, 64.f * S, 16.f, Mint, false);
+	DrawLabel(Category, 36.f * S, 86.f * S, 14.f, GreyTeal, false);
 
 	if (Kind == ELandmarkKind::Fortress || Kind == ELandmarkKind::ClockTower)
 	{
@@ -186,7 +191,7 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 		}
 	}
 
-	DrawRect(Slate, 36.f * S, 102.f * S, 270.f * S, S);
+	DrawDivider(36.f * S, 102.f * S, 270.f * S);
 
 	char Coordinate[64];
 	std::snprintf(Coordinate, sizeof(Coordinate), "%.5f N", L.LatLon.X);
@@ -224,7 +229,9 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 void ACityHUD::DrawTitlePanel()
 {
 	const float S = UiScale;
-	DrawPanel(20.f * S, 20.f * S, 192.f * S, 60.f * S);
+	// 192 wide, or wider when the name needs it (in a wider typeface than ours).
+	const float Needed = FMath::Max(MeasureLabel(UiText(0, Language), 23.f), MeasureLabel(UiText(2, Language), 13.f));
+	DrawPanel(20.f * S, 20.f * S, FMath::Max(192.f * S, 78.f * S + Needed), 60.f * S);
 	// The emblem: half a wave over a base line and three dashes.
 	for (int32 I = 0; I < 20; ++I)
 	{
@@ -292,11 +299,20 @@ void ACityHUD::DrawScaleBar(const ACityCamera& Pawn, float W, float B)
 void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B)
 {
 	const float S = UiScale;
-	DrawPanel(W / 2.f - 312.f * S, B - 16.f * S, 590.f * S, 33.f * S);
+	// 590 wide around the line's middle, wider when the line needs it: at the
+	// smallest scales the text stays at its least legible size while the bar
+	// shrinks, and the Greek key names are long. 12 to spare on either side.
+	const float Mid = W / 2.f - 17.f * S;
+	auto DrawBar = [this, S, Mid, B](const FString& Line)
+	{
+		const float BarW = FMath::Max(590.f * S, MeasureLabel(Line, 14.f) + 24.f * S);
+		DrawPanel(Mid - BarW / 2.f, B - 16.f * S, BarW, 33.f * S);
+	};
 	if (!Pawn.bTourActive)
 	{
 		const int32 Id = Pawn.bSelectionShown ? 58 : (bSpecialFocused ? 57 : 56);
-		DrawLabel(UiText(Id, Language), W / 2.f - 17.f * S, B, 14.f, Cream, true);
+		DrawBar(UiText(Id, Language));
+		DrawLabel(UiText(Id, Language), Mid, B, 14.f, Cream, true);
 		return;
 	}
 
@@ -318,7 +334,8 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 	}
 	LineScratch += TEXT("      ");
 	LineScratch += UiText(55, Language);
-	DrawLabel(LineScratch, W / 2.f - 17.f * S, B - 2.f * S, 14.f, Cream, true);
+	DrawBar(LineScratch);
+	DrawLabel(LineScratch, Mid, B - 2.f * S, 14.f, Cream, true);
 
 	const float Done = Pawn.TourStops.Num() > 0
 		? static_cast<float>(FMath::Max(Pawn.TourIndex, 0)) / static_cast<float>(Pawn.TourStops.Num())

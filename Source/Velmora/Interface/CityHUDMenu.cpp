@@ -85,7 +85,7 @@ void ACityHUD::DrawMenu(float W, float H)
 	const float Y = MenuCursorY;
 
 	// Divider, the maker and the map data's attribution.
-	DrawRect(Slate, L + 30.f * S, Y + 6.f * S, PanelW - 60.f * S, S);
+	DrawDivider(L + 30.f * S, Y + 6.f * S, PanelW - 60.f * S);
 	DrawLabel(UiText(11, Language), L + 30.f * S, Y + 28.f * S, 15.f, Cream, false);
 	DrawLabel(UiText(12, Language), L + 30.f * S, Y + 47.f * S, 13.f, GreyTeal, false);
 
@@ -122,7 +122,7 @@ void ACityHUD::DrawCredits(float W, float H)
 	DrawLabel(MakerName(), X, T + 62.f * S, 30.f, Cream, false);
 	DrawLabel(UiText(67, Language), X, T + 91.f * S, 15.f, Cream, false);
 	DrawLabel(UiText(68, Language), X, T + 111.f * S, 13.f, GreyTeal, false);
-	DrawRect(Slate, X, T + 132.f * S, PanelW - 60.f * S, S);
+	DrawDivider(X, T + 132.f * S, PanelW - 60.f * S);
 
 	// The source blocks: city data, buildings, terrain, landmarks, engine and libraries.
 	CreditsX = X;

@@ -50,7 +50,7 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		DrawLabel(UiText(30, Language) + FString::Printf(TEXT("%d"), Pawn->Score) + TEXT("        ") +
 		        UiText(31, Language) + FString::Printf(TEXT("%d"), Pawn->BestScore),
 		    Mid, T + 116.f * S, 20.f, Orange, true);
-		DrawRect(Slate, L + 30.f * S, T + 146.f * S, 580.f * S - 60.f * S, S);
+		DrawDivider(L + 30.f * S, T + 146.f * S, 580.f * S - 60.f * S);
 		DrawLabel(UiText(32, Language), Mid, T + 174.f * S, 18.f, Cream, true);
 		DrawLabel(UiText(33, Language), Mid, T + 200.f * S, 13.f, GreyTeal, true);
 		DrawButton(EMenuAction::StartTechnician, Mid - 206.f * S, T + 238.f * S, 200.f * S, 44.f * S,
@@ -77,10 +77,8 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		DrawLabel(FString::Printf(TEXT("%d"), Metres) + UiText(41, Language), MX, MY + 31.f * S, 14.f, Cream, true);
 	}
 
-	// Call card with its time bar.
-	DrawCard(this, 20.f * S, 20.f * S, 382.f * S, 122.f * S);
-	DrawLabel(UiText(17, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
-	DrawLabel(CallText(Pawn->CallIndex, Language), 36.f * S, 62.f * S, 19.f, Cream, false);
+	// Call card with its time bar: 382 wide, or wider when a line needs it
+	// (a long call in a wide typeface), 16 to spare on the right as on the left.
 	FString StreetLine;
 	for (int32 Index = 0; Index < FMath::Min(Pawn->DestinationStreets.Num(), 2); ++Index)
 	{
@@ -94,12 +92,23 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 	{
 		StreetLine = TEXT("-");
 	}
-	DrawLabel(StreetLine, 36.f * S, 86.f * S, 15.f, Orange, false);
+	FString NearLine;
 	if (Pawn->City && Pawn->City->Landmarks.IsValidIndex(Pawn->DestinationLandmark))
 	{
 		const FCityLandmark& Near = Pawn->City->Landmarks[Pawn->DestinationLandmark];
-		DrawLabel(UiText(18, Language) + (Language == 0 ? Near.Label : Near.LocalName), 36.f * S, 106.f * S, 13.f,
-		    GreyTeal, false);
+		NearLine = UiText(18, Language) + (Language == 0 ? Near.Label : Near.LocalName);
+	}
+	const FString& Call = CallText(Pawn->CallIndex, Language);
+	const float Widest =
+		FMath::Max(FMath::Max(MeasureLabel(Call, 19.f), MeasureLabel(StreetLine, 15.f)), MeasureLabel(NearLine, 13.f));
+	const float CallW = FMath::Max(382.f * S, 32.f * S + Widest);
+	DrawCard(this, 20.f * S, 20.f * S, CallW, 122.f * S);
+	DrawLabel(UiText(17, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
+	DrawLabel(Call, 36.f * S, 62.f * S, 19.f, Cream, false);
+	DrawLabel(StreetLine, 36.f * S, 86.f * S, 15.f, Orange, false);
+	if (!NearLine.IsEmpty())
+	{
+		DrawLabel(NearLine, 36.f * S, 106.f * S, 13.f, GreyTeal, false);
 	}
 	DrawRect(Slate, 36.f * S, 124.f * S, 350.f * S, 5.f * S);
 	const float Left = FMath::Max(FMath::Min(Pawn->TimeLeft / FMath::Max(Pawn->TimeLimit, 1.f), 1.f), 0.f);
@@ -140,14 +149,20 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		Back.A *= A;
 		FLinearColor Ink = Orange;
 		Ink.A = A;
-		DrawRoundedRect(this, W / 2.f - 150.f * S, 0.32f * H - 26.f * S, 300.f * S, 52.f * S, 14.f * S, Back);
+		// 300 wide, wider when the text needs it (an arrival with the clean
+		// drive bonus, in Greek especially), 16 to spare on either side.
+		const float ToastW = FMath::Max(300.f * S, MeasureLabel(Pawn->ToastText, 26.f) + 32.f * S);
+		DrawRoundedRect(this, W / 2.f - ToastW / 2.f, 0.32f * H - 26.f * S, ToastW, 52.f * S, 14.f * S, Back);
 		DrawLabel(Pawn->ToastText, W / 2.f, 0.32f * H, 26.f, Ink, true);
 	}
 
 	if (W > 1200.f * S)
 	{
-		DrawCard(this, W / 2.f - 270.f * S, Yb - 16.f * S, 540.f * S, 33.f * S);
-		DrawLabel(UiText(Pawn->bSelectionShown ? 46 : 45, Language), W / 2.f, Yb, 14.f, Cream, true);
+		// 540 wide, or wider when the keys need it (the Greek ones at the smallest scales).
+		const FString& Keys = UiText(Pawn->bSelectionShown ? 46 : 45, Language);
+		const float KeysW = FMath::Max(540.f * S, MeasureLabel(Keys, 14.f) + 24.f * S);
+		DrawCard(this, W / 2.f - KeysW / 2.f, Yb - 16.f * S, KeysW, 33.f * S);
+		DrawLabel(Keys, W / 2.f, Yb, 14.f, Cream, true);
 	}
 
 	DrawNameList(W, Yb - 66.f * S, Pawn->CurrentStreet);
