@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CityTest;
 
@@ -215,6 +220,31 @@ namespace
 		FString Why;
 		EXPECT_FALSE(Env.SpawnModel()->LoadTileFile(TEXT("City/Absent.vlm"), false, &Why));
 		EXPECT_EQ(Why.ToUTF8(), "City/Absent.vlm: missing or unreadable");
+	}
+
+	// A FIFO in place of the city file once blocked the start-up in open() for
+	// ever; it reads as missing. Under a watchdog: a read stuck on the FIFO is set
+	// free by opening its write end, so that the test fails instead of hanging.
+	TEST(TileReader, AFifoInPlaceOfTheCityReadsAsMissing)
+	{
+		FCityTestEnv Env;
+		const std::string Fifo = Env.ContentPath("City/Expanded.vlm");
+		std::filesystem::remove(Fifo);
+		ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+		ACityModel* Model = Env.SpawnModel();
+		FString Why;
+		auto Loaded = std::async(std::launch::async,
+			[Model, &Why] { return Model->LoadTileFile(TEXT("City/Expanded.vlm"), false, &Why); });
+		if (Loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+		{
+			ADD_FAILURE() << "the read blocked on the FIFO";
+			::close(::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK));
+			Loaded.wait();
+			return;
+		}
+		EXPECT_FALSE(Loaded.get());
+		EXPECT_EQ(Why.ToUTF8(), "City/Expanded.vlm: missing or unreadable");
+		EXPECT_EQ(Env.TileCount(Model), 0);
 	}
 
 	// The tile reader's fuzzer starts from a build-time seed of 100,000 one-triangle

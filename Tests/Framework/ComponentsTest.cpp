@@ -530,6 +530,10 @@ TEST_F(ComponentsTest, RegistrationWorkDoesNotGrowWithTheComponentCount)
 	}
 	const uint64 Later = StepsForOneMore(Actor);
 	EXPECT_EQ(Later, First);
+	// The count sees only the lists that count their steps: at least one step in
+	// each of the four shows that none of them went back to a plain array, whose
+	// search for the duplicate would grow with the count unseen.
+	EXPECT_GE(Later, 4u) << "owner, parent and the world's two lists: each counts its step";
 	EXPECT_LE(Later, 8u) << "owner, parent and the world's two lists: a step or two each";
 
 	// Removing one in the middle and one at the end: constant too, and the next

@@ -519,7 +519,9 @@ TEST(RideLift, TheOnlyLiftStopWithItsResumeAtItselfHaltsOncePerLap)
 // The view weight around a stop without lift: the car stands still (speed 0)
 // at a given distance from the stop and the weight settles.
 
-struct FTurnCase
+// Its own name: a parameter type shares its name with no other test file of this
+// program (two shapes under one name break the parameter tables at link time).
+struct FTurningWindowCase
 {
 	const char* Label;
 	float Ahead; // cm from the car to the stop; negative: the stop lies behind
@@ -527,13 +529,13 @@ struct FTurnCase
 	int32 NextStop;
 };
 
-class RideTurningWindow : public testing::TestWithParam<FTurnCase>
+class RideTurningWindow : public testing::TestWithParam<FTurningWindowCase>
 {
 };
 
 TEST_P(RideTurningWindow, WeightSettlesAtItsAim)
 {
-	const FTurnCase& Case = GetParam();
+	const FTurningWindowCase& Case = GetParam();
 	FRideRig Ride(0.1f, 100, 0.f);
 	Ride.Rig.City->RouteStops.Add(MakeStop(0, 50000.f, 50000.f, false));
 	Ride.Rig.City->RouteStops.Add(MakeStop(1, 80000.f, 80000.f, false));
@@ -546,14 +548,15 @@ TEST_P(RideTurningWindow, WeightSettlesAtItsAim)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RideTurningWindow,
-    testing::Values(FTurnCase{"FarAhead", 20000.f, 0.f, 0}, FTurnCase{"SeventyMetresAhead", 7000.f, 0.f, 0},
-        FTurnCase{"HalfwayIn", 4250.f, 0.5f, 0}, FTurnCase{"FifteenMetresAhead", 1500.f, 1.f, 0},
-        FTurnCase{"AtTheStop", 0.f, 1.f, 0}, FTurnCase{"SixMetresBehind", -600.f, 1.f, 0},
+    testing::Values(FTurningWindowCase{"FarAhead", 20000.f, 0.f, 0},
+        FTurningWindowCase{"SeventyMetresAhead", 7000.f, 0.f, 0}, FTurningWindowCase{"HalfwayIn", 4250.f, 0.5f, 0},
+        FTurningWindowCase{"FifteenMetresAhead", 1500.f, 1.f, 0}, FTurningWindowCase{"AtTheStop", 0.f, 1.f, 0},
+        FTurningWindowCase{"SixMetresBehind", -600.f, 1.f, 0},
         // Behind counts 2.2 times: 25 m behind weighs like 55 m ahead.
-        FTurnCase{"TwentyFiveMetresBehind", -2500.f, 0.1825695f, 0},
+        FTurningWindowCase{"TwentyFiveMetresBehind", -2500.f, 0.1825695f, 0},
         // Past 30 m behind the next stop, 270 m ahead, takes over.
-        FTurnCase{"ThirtyOneMetresBehind", -3100.f, 0.f, 1}),
-    [](const testing::TestParamInfo<FTurnCase>& Info) { return std::string(Info.param.Label); });
+        FTurningWindowCase{"ThirtyOneMetresBehind", -3100.f, 0.f, 1}),
+    [](const testing::TestParamInfo<FTurningWindowCase>& Info) { return std::string(Info.param.Label); });
 
 // ---------------------------------------------------------------------------
 // The car from the driver's seat.

@@ -428,7 +428,9 @@ TEST(TechnicianDemoCity, EnterStartsANewShiftAfterTheEndAndEscapeLeaves)
 	EXPECT_TRUE(Camera.bMenuShown);
 }
 
-struct FSwitchCase
+// Its own name: a parameter type shares its name with no other test file of this
+// program (two shapes under one name break the parameter tables at link time).
+struct FCollisionsSwitchCase
 {
 	const char* Label;
 	const char* CommandLine;
@@ -437,13 +439,13 @@ struct FSwitchCase
 	bool bWritten;
 };
 
-class TechnicianCollisionsSwitch : public testing::TestWithParam<FSwitchCase>
+class TechnicianCollisionsSwitch : public testing::TestWithParam<FCollisionsSwitchCase>
 {
 };
 
 TEST_P(TechnicianCollisionsSwitch, KeyCSwitchesOnlyWhileTrafficRuns)
 {
-	const FSwitchCase& Case = GetParam();
+	const FCollisionsSwitchCase& Case = GetParam();
 	FScopedSettings Settings("[Velmora]\nBest=7\n");
 	CameraTest::FRigOptions Options;
 	Options.CommandLine = FString(Case.CommandLine);
@@ -472,9 +474,9 @@ TEST_P(TechnicianCollisionsSwitch, KeyCSwitchesOnlyWhileTrafficRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TechnicianCollisionsSwitch,
-    testing::Values(FSwitchCase{"GhostTraffic", "-GhostTraffic", false, true, true},
-        FSwitchCase{"NoTraffic", "-NoTraffic", true, true, false}),
-    [](const testing::TestParamInfo<FSwitchCase>& Info) { return std::string(Info.param.Label); });
+    testing::Values(FCollisionsSwitchCase{"GhostTraffic", "-GhostTraffic", false, true, true},
+        FCollisionsSwitchCase{"NoTraffic", "-NoTraffic", true, true, false}),
+    [](const testing::TestParamInfo<FCollisionsSwitchCase>& Info) { return std::string(Info.param.Label); });
 
 // ---------------------------------------------------------------------------
 // Playable: a driver that sees only the screen reaches the first three calls
