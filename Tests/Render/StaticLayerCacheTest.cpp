@@ -58,14 +58,19 @@ namespace
 		static int32_t Box(FGLScenePass& Scene, float X0, float Y0, float Z0, float X1, float Y1, float Z1, uint8_t R, uint8_t G,
 			uint8_t B, bool bKind = false)
 		{
+			const int32_t Mesh = Scene.CreateMesh();
+			Upload(Scene, Mesh, X0, Y0, Z0, X1, Y1, Z1, R, G, B, bKind);
+			return Mesh;
+		}
+		static void Upload(FGLScenePass& Scene, int32_t Mesh, float X0, float Y0, float Z0, float X1, float Y1,
+			float Z1, uint8_t R, uint8_t G, uint8_t B, bool bKind = false)
+		{
 			std::vector<FSceneVertex> V;
 			std::vector<uint32_t> I;
 			const float Min[3] = { X0, Y0, Z0 }, Max[3] = { X1, Y1, Z1 };
 			const uint8_t Rgba[4] = { R, G, B, 255 };
 			AppendBox(V, I, Min, Max, Rgba);
-			const int32_t Mesh = Scene.CreateMesh();
 			Scene.UploadMesh(Mesh, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), bKind);
-			return Mesh;
 		}
 
 		// One frame: the car moves every frame, as traffic does.
@@ -196,4 +201,32 @@ TEST_F(StaticLayerCache, EveryChangeToWhatTheLayerShowsStartsItAfresh)
 	Settle();
 	World.Post.VignetteIntensity = 0.4f;
 	EXPECT_TRUE(Frame().bStaticLayerCached);
+}
+
+TEST_F(StaticLayerCache, AMeshThatKeepsChangingIsDrawnOverTheLayerInsteadOfStartingItAfresh)
+{
+	// The tower switches colour every 40 frames, as a signal's lamps do. A
+	// single change moves it out of the layer and, a few frames later, back
+	// in; from the second switch on it stays among what moves between
+	// switches, and every switch shows at once. Five switches that each left
+	// and rejoined the layer would start it afresh ten times.
+	Settle();
+	FGLScenePass& Scene = Device.GetScene();
+	int Captures = 0, NotServed = 0;
+	for (int i = 0; i < 200; ++i)
+	{
+		const bool bRed = (i / 40) % 2 == 0;
+		if (i % 40 == 0)
+		{
+			Upload(Scene, Tower, 300, 300, 0, 500, 500, 600, bRed ? 220 : 20, 20, bRed ? 20 : 220);
+		}
+		const FSceneStats Stats = Frame();
+		Captures += Stats.bStaticLayerCaptured ? 1 : 0;
+		NotServed += Stats.bStaticLayerCached ? 0 : 1;
+		// The tower's top: x up and y right on screen, 0.2 pixels a centimetre.
+		const uint8_t* Top = &Pixels[(size_t(H / 2 - 80) * W + size_t(W / 2 + 80)) * 4];
+		ASSERT_EQ(bRed, Top[0] > Top[2]) << "frame " << i;
+	}
+	EXPECT_LE(Captures, 3);
+	EXPECT_LE(NotServed, 3);
 }

@@ -128,7 +128,10 @@ void FGLScenePass::UploadPreparedMesh(
 	// A first upload is no change: the mesh joins what stays put at once (the
 	// cached shadow map is drawn with it once) instead of counting as moving
 	// for the frames after the city loads. A later upload is a change.
-	M.ChangeFrame = M.Revision == 0 ? FrameIndex - DynamicFrames : FrameIndex;
+	if (M.Revision != 0)
+	{
+		M.Change.Mark(FrameIndex);
+	}
 	++M.Revision;
 	// The instance sets of this mesh keep their clusters in the mesh's local
 	// bounds; a new shape needs new cluster bounds, which the next upload of
@@ -292,7 +295,10 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 	S.Clusters.resize((Count + ClusterSize - 1) / ClusterSize);
 	RecomputeClusters(S, Transforms, 0, uint32_t(S.Clusters.size()));
 	S.bUpright = std::all_of(Transforms, Transforms + Count, IsUprightInstance);
-	S.ChangeFrame = S.Revision == 0 ? FrameIndex - DynamicFrames : FrameIndex;
+	if (S.Revision != 0)
+	{
+		S.Change.Mark(FrameIndex);
+	}
 	++S.Revision;
 }
 
@@ -323,7 +329,7 @@ void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, ui
 	RecomputeClusters(S, All, First / ClusterSize, (First + Count + ClusterSize - 1) / ClusterSize);
 	S.bUpright = S.bUpright && std::all_of(All + First, All + First + Count, IsUprightInstance);
 	++S.Revision;
-	S.ChangeFrame = FrameIndex;
+	S.Change.Mark(FrameIndex);
 }
 
 void FGLScenePass::DestroyInstanceSet(int32_t Id)

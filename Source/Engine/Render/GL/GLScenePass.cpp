@@ -270,7 +270,7 @@ void FGLScenePass::ForgetFrames()
 	LayerKey = PreviousLayerKey = 0;
 }
 
-bool FGLScenePass::MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model)
+bool FGLScenePass::MarkChanged(FChangeClock& Change, uint64_t& StoredHash, const FModelTransform& Model)
 {
 	uint64_t Hash = 0x2545f4914f6cdd1dull;
 	for (const auto& Row : Model.Rows)
@@ -285,11 +285,11 @@ bool FGLScenePass::MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, cons
 		// The first placement is no move.
 		if (StoredHash != 0)
 		{
-			ChangeFrame = FrameIndex;
+			Change.Mark(FrameIndex);
 		}
 		StoredHash = Hash;
 	}
-	return FrameIndex - ChangeFrame < DynamicFrames;
+	return Change.IsMoving(FrameIndex);
 }
 
 void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bCastShadow)
@@ -301,7 +301,7 @@ void FGLScenePass::AddMesh(int32_t MeshId, const FModelTransform& Model, bool bC
 	}
 	FMesh& M = Meshes[size_t(MeshId)];
 	FDrawItem Item;
-	Item.bDynamic = MarkChanged(M.ChangeFrame, M.ModelHash, Model);
+	Item.bDynamic = MarkChanged(M.Change, M.ModelHash, Model);
 	Item.Mesh = MeshId;
 	Item.Set = -1;
 	Item.Model = Model;
@@ -323,8 +323,8 @@ void FGLScenePass::AddInstances(int32_t SetId, const FModelTransform& Model, boo
 		return;
 	}
 	FDrawItem Item;
-	Item.bDynamic = MarkChanged(S.ChangeFrame, S.ModelHash, Model)
-		|| FrameIndex - Meshes[size_t(S.Mesh)].ChangeFrame < DynamicFrames || bMoving;
+	Item.bDynamic =
+		MarkChanged(S.Change, S.ModelHash, Model) || Meshes[size_t(S.Mesh)].Change.IsMoving(FrameIndex) || bMoving;
 	Item.Mesh = S.Mesh;
 	Item.Set = SetId;
 	Item.Model = Model;

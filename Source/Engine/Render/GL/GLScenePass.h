@@ -126,6 +126,27 @@ public:
 	const FSceneStats& GetStats() const { return Stats; }
 
 private:
+	// Frames a single change keeps a mesh or a set among what moves.
+	static constexpr uint64_t DynamicFrames = 8;
+	// When a mesh, a set or a placement last changed after its first upload,
+	// and for how long that keeps it among what moves. A change soon after
+	// another (a signal's lamps switching) keeps it there for longer, so that
+	// it does not rejoin what stays put between each change and the next and
+	// start the cached layer and shadow map afresh both times.
+	struct FChangeClock
+	{
+		static constexpr uint64_t RepeatFrames = 300;
+		uint64_t Frame = 0;
+		uint64_t Hold = 0;
+		bool bChanged = false;
+		void Mark(uint64_t Now)
+		{
+			Hold = bChanged && Now - Frame < RepeatFrames ? RepeatFrames : DynamicFrames;
+			Frame = Now;
+			bChanged = true;
+		}
+		bool IsMoving(uint64_t Now) const { return bChanged && Now - Frame < Hold; }
+	};
 	struct FMesh
 	{
 		bool bUsed = false;
@@ -139,8 +160,8 @@ private:
 		float Radius = 0.f;
 		bool bHasBounds = false;
 		uint32_t Revision = 0;
-		uint64_t ChangeFrame = 0; // last upload or move after the first
-		uint64_t ModelHash = 0;   // the transform it was last drawn with
+		FChangeClock Change; // uploads and moves after the first
+		uint64_t ModelHash = 0; // the transform it was last drawn with
 		uint64_t DrawnFrame = 0;  // main pass statistics
 		int64_t DrawnTriangles = 0;
 	};
@@ -165,7 +186,7 @@ private:
 		GLuint CompactVbo[2] = { 0, 0 };
 		uint32_t CompactCapacity = 0;
 		uint32_t Revision = 0;
-		uint64_t ChangeFrame = 0;
+		FChangeClock Change;
 		uint64_t ModelHash = 0;
 		uint64_t DrawnFrame = 0;
 		int64_t DrawnTriangles = 0;
@@ -209,7 +230,7 @@ private:
 	// Shadow passes draw the static casters (Dynamic 0), the dynamic ones (1).
 	void DrawItems(bool bShadowPass, bool bInstancedItems, const FFrustum& Frustum, const FMat4f& ViewProj, int32_t Program,
 		const FFootprint& Foot, int32_t Dynamic = -1);
-	bool MarkChanged(uint64_t& ChangeFrame, uint64_t& StoredHash, const FModelTransform& Model);
+	bool MarkChanged(FChangeClock& Change, uint64_t& StoredHash, const FModelTransform& Model);
 	void BuildScreenGrid();
 
 	// The phases of Render(), in order.
@@ -276,7 +297,6 @@ private:
 	GLuint ShadowFbo = 0, ShadowTexture = 0;
 	GLuint WorkShadowFbo = 0, WorkShadowTexture = 0;
 	uint64_t FrameIndex = 0;
-	static constexpr uint64_t DynamicFrames = 8;
 
 	std::vector<FMesh> Meshes;
 	std::vector<FInstanceSet> Sets;
