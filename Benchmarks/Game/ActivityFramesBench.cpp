@@ -25,14 +25,12 @@
 //   cmake --build build/release --target GameBench
 //   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/GameBench --benchmark_filter='RideAlong|FlyOver'
 
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/RenderInterface.h"
-#include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
+
+#include "RealProgram/RealProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,54 +125,26 @@ namespace
 		double Canvas = 0.0;
 	};
 
-	// The program as main() starts it, on the real backends, with the
-	// renderer timed and a tick probe.
-	struct FProgram
+	// The program as main() starts it, with the renderer timed and a tick probe.
+	struct FProgram : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Host;
-		std::unique_ptr<FGLRenderer> Renderer;
-		std::unique_ptr<FTimedRenderer> Timed;
-		std::unique_ptr<FEngineLoop> Loop;
+		FTimedRenderer* Timed = nullptr;
 		AActivityBenchTickProbe* Probe = nullptr;
-		std::string Error;
 
 		bool Start()
 		{
-			Host = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Window;
-			Window.Width = Width;
-			Window.Height = Height;
-			Window.bVSync = false;
-			if (!Host->Create(Window, Error))
+			if (!OpenWindow(Width, Height) || !StartRenderer())
 			{
 				return false;
 			}
-			Renderer = std::make_unique<FGLRenderer>();
-			if (!Renderer->Init(Error))
+			auto TimedRenderer = std::make_unique<FTimedRenderer>(*Renderer);
+			Timed = TimedRenderer.get();
+			if (!StartEngine(nullptr, std::move(TimedRenderer)))
 			{
-				return false;
-			}
-			Timed = std::make_unique<FTimedRenderer>(*Renderer);
-			FEngineLoopSettings Settings;
-			Settings.Host = Host.get();
-			Settings.Renderer = Timed.get();
-			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Settings))
-			{
-				Error = "the engine did not start";
 				return false;
 			}
 			Probe = Loop->GetWorld()->SpawnActor<AActivityBenchTickProbe>();
-			return Probe && Camera() && Camera()->bCityLoaded;
-		}
-
-		ACityCamera* Camera() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			APlayerController* Controller = World ? World->GetFirstPlayerController() : nullptr;
-			return Controller ? Cast<ACityCamera>(Controller->GetPawn()) : nullptr;
+			return Probe != nullptr;
 		}
 
 		FFrameTime Frame()
@@ -188,25 +158,6 @@ namespace
 			Time.Canvas = Timed->CanvasMs;
 			return Time;
 		}
-
-		void Screenshot(const TCHAR* Name)
-		{
-			FScreenshotRequest::RequestScreenshot(FString(Name), true, false);
-			Loop->Tick();
-		}
-
-		void Stop()
-		{
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Timed.reset();
-			Renderer.reset();
-			Host.reset();
-		}
-		~FProgram() { Stop(); }
 	};
 
 	void Report(benchmark::State& State, FProgram& Program, std::vector<FFrameTime> Frames)

@@ -17,18 +17,15 @@
 //   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/GameBench --benchmark_filter=Drive
 
 #include "Engine/Core/Config.h"
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/HostInterface.h"
 #include "Engine/Framework/RenderInterface.h"
-#include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 
 #include "../../Tests/Smoke/Autopilot.h"
+#include "RealProgram/RealProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,71 +131,24 @@ namespace
 		FGLRenderer& Inner;
 	};
 
-	struct FDriveProgram
+	// The program as main() starts it, with keys of the autopilot's own and
+	// the renderer's calls timed.
+	struct FDriveProgram : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Window;
-		std::unique_ptr<FPilotHost> Host;
-		std::unique_ptr<FGLRenderer> GL;
-		std::unique_ptr<FTimedRenderer> Renderer;
-		std::unique_ptr<FEngineLoop> Loop;
-		std::string Error;
+		FPilotHost* PilotHost = nullptr;
+		FTimedRenderer* Timed = nullptr;
 
 		bool Start()
 		{
-			Window = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Settings;
-			Settings.Width = 1280;
-			Settings.Height = 720;
-			Settings.bVSync = false;
-			if (!Window->Create(Settings, Error))
+			if (!OpenWindow(1280, 720) || !StartRenderer())
 			{
 				return false;
 			}
-			Host = std::make_unique<FPilotHost>(*Window);
-			GL = std::make_unique<FGLRenderer>();
-			if (!GL->Init(Error))
-			{
-				return false;
-			}
-			Renderer = std::make_unique<FTimedRenderer>(*GL);
-			FEngineLoopSettings Loop_;
-			Loop_.Host = Host.get();
-			Loop_.Renderer = Renderer.get();
-			Loop_.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Loop_.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Loop_))
-			{
-				Error = "the engine did not start";
-				return false;
-			}
-			ACityCamera* Pawn = Camera();
-			if (!Pawn || !Pawn->bCityLoaded)
-			{
-				Error = "the city did not load";
-				return false;
-			}
-			return true;
-		}
-
-		ACityCamera* Camera() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			APlayerController* Controller = World ? World->GetFirstPlayerController() : nullptr;
-			return Controller ? Cast<ACityCamera>(Controller->GetPawn()) : nullptr;
-		}
-
-		~FDriveProgram()
-		{
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Renderer.reset();
-			GL.reset();
-			Host.reset();
-			Window.reset();
+			auto Keys = std::make_unique<FPilotHost>(*Host);
+			auto TimedRenderer = std::make_unique<FTimedRenderer>(*Renderer);
+			PilotHost = Keys.get();
+			Timed = TimedRenderer.get();
+			return StartEngine(std::move(Keys), std::move(TimedRenderer));
 		}
 	};
 
@@ -224,7 +174,7 @@ namespace
 			{
 				continue;
 			}
-			const double Drawn = double(Program.GL->GetLastDrawnTriangles(P));
+			const double Drawn = double(Program.Renderer->GetLastDrawnTriangles(P));
 			if (Cast<UProceduralMeshComponent>(P))
 			{
 				Tiles += Drawn;
@@ -275,7 +225,7 @@ static void DriveWithAutopilot(benchmark::State& State)
 			GConfig = SavedConfig;
 			return;
 		}
-		FPilotHost& Host = *Program.Host;
+		FPilotHost& Host = *Program.PilotHost;
 		FAutopilot Pilot([&Host](const FKey& Key, bool bDown) { Host.Key(Key, bDown); });
 		if (!StartShift(Program, Pilot, 120))
 		{
@@ -298,8 +248,8 @@ static void DriveWithAutopilot(benchmark::State& State)
 			Program.Loop->Tick();
 			const double Took = Since(Mark);
 			State.SetIterationTime(Took / 1000.0);
-			Frames.push_back({Took, Program.Renderer->SceneMs, Program.Renderer->CanvasMs, Host.PresentMs,
-			    Program.Renderer->BeginMs, Program.Renderer->EndMs});
+			Frames.push_back({Took, Program.Timed->SceneMs, Program.Timed->CanvasMs, Host.PresentMs,
+				Program.Timed->BeginMs, Program.Timed->EndMs});
 			Collisions += Camera->CrashCooldown == 2.f ? 1 : 0;
 		}
 		Pilot.Release();
@@ -334,9 +284,9 @@ static void DriveWithAutopilot(benchmark::State& State)
 			std::sort(Game.begin(), Game.end());
 			State.counters["game_ms"] = Game[N / 2];
 		}
-		const FRenderStats Stats = Program.GL->GetLastFrameStats();
-		State.counters["triangles_k"] = double(Program.GL->GetSceneStats().Triangles) / 1000.0;
-		State.counters["shadow_k"] = double(Program.GL->GetSceneStats().ShadowTriangles) / 1000.0;
+		const FRenderStats Stats = Program.Renderer->GetLastFrameStats();
+		State.counters["triangles_k"] = double(Program.Renderer->GetSceneStats().Triangles) / 1000.0;
+		State.counters["shadow_k"] = double(Program.Renderer->GetSceneStats().ShadowTriangles) / 1000.0;
 		State.counters["instances"] = double(Stats.NumInstances);
 		ReportTriangleSplit(State, Program);
 		State.counters["cars"] = double(Camera->Traffic.Cars.Num());
@@ -362,7 +312,7 @@ static void DrivePictures(benchmark::State& State)
 			State.SkipWithError(("cannot run the program: " + Program.Error).c_str());
 			break;
 		}
-		FPilotHost& Host = *Program.Host;
+		FPilotHost& Host = *Program.PilotHost;
 		FAutopilot Pilot([&Host](const FKey& Key, bool bDown) { Host.Key(Key, bDown); });
 		ACityCamera* Camera = Program.Camera();
 		// Drive until a turn is announced, a little into the first call.
@@ -377,8 +327,7 @@ static void DrivePictures(benchmark::State& State)
 			Pilot.Drive(*Camera, 1.f / 60.f);
 			Program.Loop->Tick();
 		}
-		FScreenshotRequest::RequestScreenshot(FString(TEXT("DriveCall.png")), true, false);
-		Program.Loop->Tick();
+		Program.Screenshot(TEXT("DriveCall.png"));
 
 		// The shift ends on its third missed call; the camera circles the car for a moment.
 		Pilot.Release();
@@ -390,8 +339,7 @@ static void DrivePictures(benchmark::State& State)
 		{
 			Program.Loop->Tick();
 		}
-		FScreenshotRequest::RequestScreenshot(FString(TEXT("DriveEndOfShift.png")), true, false);
-		Program.Loop->Tick();
+		Program.Screenshot(TEXT("DriveEndOfShift.png"));
 		State.counters["game_over"] = Camera->bGameOver ? 1.0 : 0.0;
 	}
 	GConfig = SavedConfig;

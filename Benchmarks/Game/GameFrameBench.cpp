@@ -30,13 +30,8 @@
 //   cmake --build build/release --target GameBench
 //   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/GameBench [-NoTraffic]
 
-#include "Engine/Core/CoreInit.h"
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/RenderInterface.h"
-#include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Engine/Framework/Components/InstancedStaticMeshComponent.h"
 #include "Engine/Framework/Components/ProceduralMeshComponent.h"
 #include "Engine/Framework/Components/StaticMesh.h"
@@ -44,7 +39,8 @@
 #include "Velmora/City/CityModel.h"
 #include "Velmora/DemoCity.h"
 
-#include <SDL.h>
+#include "RealProgram/RealProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,33 +77,22 @@ namespace
 		State.counters["max_ms"] = Frames.back();
 	}
 
-	// The program as main() starts it, on the real backends.
-	struct FProgram
+	// The program as main() starts it, with the time of each step of its start.
+	struct FProgram : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Host;
-		std::unique_ptr<FGLRenderer> Renderer;
-		std::unique_ptr<FEngineLoop> Loop;
-		std::string Error;
-
 		// Phase times of the last Start(), ms.
 		double WindowMs = 0.0, RendererMs = 0.0, EngineMs = 0.0;
 
 		bool Start()
 		{
 			FClock::time_point Mark = FClock::now();
-			Host = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Window;
-			Window.Width = Width;
-			Window.Height = Height;
-			Window.bVSync = false;
-			if (!Host->Create(Window, Error))
+			if (!OpenWindow(Width, Height))
 			{
 				return false;
 			}
 			WindowMs = Milliseconds(FClock::now() - Mark);
 			Mark = FClock::now();
-			Renderer = std::make_unique<FGLRenderer>();
-			if (!Renderer->Init(Error))
+			if (!StartRenderer())
 			{
 				return false;
 			}
@@ -116,39 +101,13 @@ namespace
 			Renderer->StartWarmUp(Host->GetWindow(), Drawable.X, Drawable.Y);
 			RendererMs = Milliseconds(FClock::now() - Mark);
 			Mark = FClock::now();
-			FEngineLoopSettings Settings;
-			Settings.Host = Host.get();
-			Settings.Renderer = Renderer.get();
-			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Settings))
+			if (!StartEngine())
 			{
-				Error = "the engine did not start";
 				return false;
 			}
 			EngineMs = Milliseconds(FClock::now() - Mark);
 			return true;
 		}
-
-		ACityCamera* Camera() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			APlayerController* Controller = World ? World->GetFirstPlayerController() : nullptr;
-			return Controller ? Cast<ACityCamera>(Controller->GetPawn()) : nullptr;
-		}
-
-		void Stop()
-		{
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Renderer.reset();
-			Host.reset();
-		}
-		~FProgram() { Stop(); }
 	};
 
 	// One program for the frame benchmarks, stopped by main() before the core shuts down.
@@ -159,7 +118,7 @@ namespace
 		if (!GShared)
 		{
 			GShared = std::make_unique<FProgram>();
-			if (!GShared->Start() || !GShared->Camera() || !GShared->Camera()->bCityLoaded)
+			if (!GShared->Start())
 			{
 				GShared->Stop();
 			}
@@ -339,8 +298,7 @@ static void FlightToMill(benchmark::State& State)
 	}
 	ReportFrames(State, Frames);
 	// The view the flight ends in, for a look (screenshot folder).
-	FScreenshotRequest::RequestScreenshot(FString(TEXT("GameBenchMill.png")), true, false);
-	Program.Loop->Tick();
+	Program.Screenshot(TEXT("GameBenchMill.png"));
 }
 BENCHMARK(FlightToMill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -349,10 +307,7 @@ BENCHMARK(FlightToMill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	FCoreInit::FOptions Options;
-	Options.bOpenLogFile = false;
-	Options.bLoadConfig = false;
-	if (!FCoreInit::Init(argc, argv, Options))
+	if (!StartCoreServices(argc, argv))
 	{
 		std::fprintf(stderr, "GameBench: cannot start the core services\n");
 		return 1;
@@ -360,7 +315,6 @@ int main(int argc, char** argv)
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	GShared.reset();
-	FCoreInit::Shutdown();
-	SDL_Quit();
+	StopCoreServices();
 	return 0;
 }

@@ -15,92 +15,25 @@
 //   build/release/Benchmarks/GameBench --benchmark_filter=ScreenPictures              (all eight)
 
 #include "Engine/Core/Config.h"
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/PlayerController.h"
-#include "Engine/Framework/Screenshot.h"
-#include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 #include "Velmora/DemoCity.h"
 #include "Velmora/Interface/CityHUD.h"
 #include "Velmora/Interface/CityTexts.h"
 
+#include "RealProgram/RealProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
-#include <string>
 
 namespace
 {
-	struct FPictureProgram
+	// The program with its pictures named after the screen, the window size and the language.
+	struct FPictureProgram : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Host;
-		std::unique_ptr<FGLRenderer> Renderer;
-		std::unique_ptr<FEngineLoop> Loop;
-		std::string Error;
 		FString Suffix;
-
-		bool Start(int32 Width, int32 Height)
-		{
-			Host = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Window;
-			Window.Width = Width;
-			Window.Height = Height;
-			Window.bVSync = false;
-			if (!Host->Create(Window, Error))
-			{
-				return false;
-			}
-			Renderer = std::make_unique<FGLRenderer>();
-			if (!Renderer->Init(Error))
-			{
-				return false;
-			}
-			FEngineLoopSettings Settings;
-			Settings.Host = Host.get();
-			Settings.Renderer = Renderer.get();
-			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Settings))
-			{
-				Error = "the engine did not start";
-				return false;
-			}
-			if (!Camera() || !Camera()->bCityLoaded || !Hud())
-			{
-				Error = "the city did not load";
-				return false;
-			}
-			return true;
-		}
-
-		APlayerController* Controller() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			return World ? World->GetFirstPlayerController() : nullptr;
-		}
-		ACityCamera* Camera() const
-		{
-			APlayerController* C = Controller();
-			return C ? Cast<ACityCamera>(C->GetPawn()) : nullptr;
-		}
-		ACityHUD* Hud() const
-		{
-			APlayerController* C = Controller();
-			return C ? C->GetHUD<ACityHUD>() : nullptr;
-		}
-
-		void Frames(int32 Count)
-		{
-			for (int32 I = 0; I < Count; ++I)
-			{
-				Loop->Tick();
-			}
-		}
 
 		// Until the map camera's timed flight has ended, then eased onto its targets.
 		void Land()
@@ -112,29 +45,9 @@ namespace
 			Frames(90);
 		}
 
-		void MoveMouse(double X, double Y)
-		{
-			Controller()->GetPlayerInput().QueueEvent(FInputEvent::MakeMouseMove(float(X), float(Y)));
-			Frames(2);
-		}
 		void MouseAway() { MoveMouse(-100.0, -100.0); }
 
-		void Picture(const TCHAR* Screen)
-		{
-			FScreenshotRequest::RequestScreenshot(FString(Screen) + Suffix + TEXT(".png"), true, false);
-			Loop->Tick();
-		}
-
-		~FPictureProgram()
-		{
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Renderer.reset();
-			Host.reset();
-		}
+		void Picture(const TCHAR* Screen) { Screenshot(FString(Screen) + Suffix + TEXT(".png")); }
 	};
 
 	// Focuses a landmark on the map and waits for the view to settle.

@@ -20,19 +20,14 @@
 //   cmake --build --preset release --target InterfaceBench
 //   SDL_VIDEODRIVER=offscreen build/release/Benchmarks/InterfaceBench
 
-#include "Engine/Core/CommandLine.h"
-#include "Engine/Core/CoreInit.h"
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/PlayerController.h"
-#include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 #include "Velmora/DemoCity.h"
 #include "Velmora/Interface/CityHUD.h"
 
-#include <SDL.h>
+#include "RealProgram/RealProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,74 +61,19 @@ namespace
 		return Values[Values.size() / 2];
 	}
 
-	struct FProgram
+	// The program with a canvas of the benchmark's own to draw the interface on.
+	struct FProgram : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Host;
-		std::unique_ptr<FGLRenderer> Renderer;
-		std::unique_ptr<FEngineLoop> Loop;
 		UCanvas* Canvas = nullptr;
-		std::string Error;
 
 		bool Start()
 		{
-			Host = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Window;
-			Window.Width = Width;
-			Window.Height = Height;
-			Window.bVSync = false;
-			if (!Host->Create(Window, Error))
+			if (!FRealProgram::Start(Width, Height))
 			{
-				return false;
-			}
-			Renderer = std::make_unique<FGLRenderer>();
-			if (!Renderer->Init(Error))
-			{
-				return false;
-			}
-			FEngineLoopSettings Settings;
-			Settings.Host = Host.get();
-			Settings.Renderer = Renderer.get();
-			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Settings))
-			{
-				Error = "the engine did not start";
 				return false;
 			}
 			Canvas = NewObject<UCanvas>();
 			return true;
-		}
-
-		APlayerController* Controller() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			return World ? World->GetFirstPlayerController() : nullptr;
-		}
-		ACityCamera* Camera() const
-		{
-			APlayerController* C = Controller();
-			return C ? Cast<ACityCamera>(C->GetPawn()) : nullptr;
-		}
-		ACityHUD* Hud() const
-		{
-			APlayerController* C = Controller();
-			return C ? C->GetHUD<ACityHUD>() : nullptr;
-		}
-
-		void Frames(int32 Count)
-		{
-			for (int32 I = 0; I < Count; ++I)
-			{
-				Loop->Tick();
-			}
-		}
-
-		// The pointer at (X, Y) from the next frame on.
-		void MoveMouse(double X, double Y)
-		{
-			Controller()->GetPlayerInput().QueueEvent(FInputEvent::MakeMouseMove(float(X), float(Y)));
-			Frames(2);
 		}
 
 		// One interface frame as the frame loop draws it, onto the benchmark's canvas.
@@ -151,13 +91,7 @@ namespace
 				Canvas->ConditionalBeginDestroy();
 				Canvas = nullptr;
 			}
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Renderer.reset();
-			Host.reset();
+			FRealProgram::Stop();
 		}
 		~FProgram() { Stop(); }
 	};
@@ -169,7 +103,7 @@ namespace
 		if (!GShared)
 		{
 			GShared = std::make_unique<FProgram>();
-			if (!GShared->Start() || !GShared->Camera() || !GShared->Camera()->bCityLoaded || !GShared->Hud())
+			if (!GShared->Start())
 			{
 				GShared->Stop();
 			}
@@ -304,10 +238,7 @@ BENCHMARK(HudFrameCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	FCoreInit::FOptions Options;
-	Options.bOpenLogFile = false;
-	Options.bLoadConfig = false;
-	if (!FCoreInit::Init(argc, argv, Options))
+	if (!StartCoreServices(argc, argv))
 	{
 		std::fprintf(stderr, "InterfaceBench: cannot start the core services\n");
 		return 1;
@@ -315,7 +246,6 @@ int main(int argc, char** argv)
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	GShared.reset();
-	FCoreInit::Shutdown();
-	SDL_Quit();
+	StopCoreServices();
 	return 0;
 }

@@ -5,18 +5,14 @@
 // 8/255 in any channel. Both pictures go to PictureComparison/ in the build
 // folder for a look.
 
-#include "Engine/Core/CoreInit.h"
-#include "Engine/Framework/EngineLoop.h"
 #include "Engine/Framework/RenderInterface.h"
-#include "Engine/Framework/World.h"
-#include "Engine/Launch/SdlHost.h"
-#include "Engine/Render/GLRenderer.h"
 #include "Engine/Render/PngImage.h"
 #include "Velmora/Camera/CityCamera.h"
 #include "Velmora/City/CityModel.h"
 #include "Velmora/DemoCity.h"
 
-#include <SDL.h>
+#include "RealProgram/RealProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,60 +27,14 @@ namespace
 {
 	constexpr int32 Width = 1280, Height = 720;
 
-	struct FCity
+	struct FCity : FRealProgram
 	{
-		std::unique_ptr<FSdlHostWindow> Host;
-		std::unique_ptr<FGLRenderer> Renderer;
-		std::unique_ptr<FEngineLoop> Loop;
-		std::string Error;
-
 		bool Start()
 		{
 			setenv("SDL_VIDEODRIVER", "offscreen", 0);
-			Host = std::make_unique<FSdlHostWindow>();
-			FWindowSettings Window;
-			Window.Width = Width;
-			Window.Height = Height;
-			Window.bVSync = false;
-			Window.bHidden = true;
-			if (!Host->Create(Window, Error))
-			{
-				return false;
-			}
-			Renderer = std::make_unique<FGLRenderer>();
-			if (!Renderer->Init(Error))
-			{
-				return false;
-			}
-			FEngineLoopSettings Settings;
-			Settings.Host = Host.get();
-			Settings.Renderer = Renderer.get();
-			Settings.GameModeName = TEXT("/Script/Velmora.VelmoraGameMode");
-			Settings.FixedDeltaSeconds = 1.0f / 60.0f;
-			Loop = std::make_unique<FEngineLoop>();
-			if (!Loop->Init(Settings))
-			{
-				Error = "the engine did not start";
-				return false;
-			}
-			return Camera() && Camera()->bCityLoaded;
+			return FRealProgram::Start(Width, Height, true);
 		}
-		ACityCamera* Camera() const
-		{
-			UWorld* World = Loop ? Loop->GetWorld() : nullptr;
-			APlayerController* Controller = World ? World->GetFirstPlayerController() : nullptr;
-			return Controller ? Cast<ACityCamera>(Controller->GetPawn()) : nullptr;
-		}
-		void Stop()
-		{
-			if (Loop)
-			{
-				Loop->Exit();
-			}
-			Loop.reset();
-			Renderer.reset();
-			Host.reset();
-		}
+
 		// Ticks until the camera's flight and easing settle.
 		void Settle()
 		{
@@ -165,10 +115,7 @@ protected:
 	static void SetUpTestSuite()
 	{
 		static const char* const Argv[] = { "RenderCityTests" };
-		FCoreInit::FOptions Options;
-		Options.bOpenLogFile = false;
-		Options.bLoadConfig = false;
-		ASSERT_TRUE(FCoreInit::Init(1, Argv, Options));
+		ASSERT_TRUE(StartCoreServices(1, Argv));
 		GCity = new FCity();
 		if (!GCity->Start())
 		{
@@ -183,8 +130,7 @@ protected:
 			delete GCity;
 			GCity = nullptr;
 		}
-		FCoreInit::Shutdown();
-		SDL_Quit();
+		StopCoreServices();
 	}
 	void SetUp() override
 	{
