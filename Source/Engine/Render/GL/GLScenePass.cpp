@@ -32,6 +32,13 @@ void FGLScenePass::Release()
 	}
 	VignetteProgram.Release();
 	OverlayProgram.Release();
+	if (OverlayVao)
+	{
+		glDeleteVertexArrays(1, &OverlayVao);
+		glDeleteBuffers(1, &OverlayVbo);
+		OverlayVao = OverlayVbo = 0;
+		OverlayVboBytes = 0;
+	}
 	ReleaseStaticLayer();
 	if (ShadowFbo)
 	{
@@ -200,6 +207,13 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	OverlayLoc.FarDepth = OverlayProgram.Uniform("uFarDepth");
 	OverlayLoc.Reversed = OverlayProgram.Uniform("uReversed");
 	BuildScreenGrid();
+	glGenVertexArrays(1, &OverlayVao);
+	glGenBuffers(1, &OverlayVbo);
+	glBindVertexArray(OverlayVao);
+	glBindBuffer(GL_ARRAY_BUFFER, OverlayVbo);
+	glEnableVertexAttribArray(0);
+	glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+	glBindVertexArray(0);
 	const GLuint K = SkyProgram.Get();
 	SkyDepthLoc = glGetUniformLocation(K, "uSkyDepth");
 	SkyLoc.Forward = glGetUniformLocation(K, "uForward");
@@ -453,7 +467,7 @@ void FGLScenePass::Render()
 		glViewport(0, 0, W, H);
 		if (Shadow.bShadow && Shadow.Sampled != ShadowTexture)
 		{
-			DrawMovingShadows(Shadow, ViewProj, W, H);
+			DrawMovingShadows(Shadow, Terms.ToSun, ViewProj, W, H);
 		}
 		glDisable(GL_BLEND);
 		SetMainPassDepth();
@@ -593,10 +607,132 @@ void FGLScenePass::ReleaseStaticLayer()
 	bLayerValid = false;
 }
 
-void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FMat4f& ViewProj, int32_t W, int32_t H)
+bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t W, int32_t H)
+{
+	// A shadow falls away from the sun, from the caster down to the lowest
+	// point of the scene at the most: each caster's box, grown by the reach of
+	// the shadow's filter and normal offset, swept that far, bounds it.
+	constexpr size_t MaxRects = 16384;
+	OverlayRects.clear();
+	if (!(ToSun.Z > 0.05f))
+	{
+		return false;
+	}
+	float FloorZ = 3.0e38f;
+	for (const FDrawItem& I : Items)
+	{
+		FloorZ = I.bHasBounds ? std::min(FloorZ, I.WorldMin[2]) : FloorZ;
+	}
+	// A moving caster darkens the map's texels whose centres it covers, and
+	// a filtered look-up reads the texels within one of its point: a receiver
+	// farther than that (at most 1.42 texels) from the caster's path of light
+	// is not touched.
+	const float Reach = Shadow.Fit.TexelWorld * 1.5f;
+	const float PixelX = 2.f / float(W), PixelY = 2.f / float(H);
+	auto AddBox = [&](const float Min[3], const float Max[3])
+	{
+		float Lo[3], Hi[3];
+		for (int k = 0; k < 3; ++k)
+		{
+			Lo[k] = Min[k] - Reach;
+			Hi[k] = Max[k] + Reach;
+		}
+		const float Sweep = std::max(Hi[2] - FloorZ, 0.f) / ToSun.Z;
+		const float Away[3] = { -ToSun.X * Sweep, -ToSun.Y * Sweep, -ToSun.Z * Sweep };
+		float X0 = 3.0e38f, Y0 = 3.0e38f, X1 = -3.0e38f, Y1 = -3.0e38f;
+		for (int c = 0; c < 16; ++c)
+		{
+			const float S = c >= 8 ? 1.f : 0.f;
+			const float P[4] = { ((c & 1) ? Hi[0] : Lo[0]) + Away[0] * S, ((c & 2) ? Hi[1] : Lo[1]) + Away[1] * S,
+				((c & 4) ? Hi[2] : Lo[2]) + Away[2] * S, 1.f };
+			float Clip[4];
+			ViewProj.Transform(P, Clip);
+			if (!(Clip[3] > 1e-6f))
+			{
+				return false;
+			}
+			X0 = std::min(X0, Clip[0] / Clip[3]);
+			X1 = std::max(X1, Clip[0] / Clip[3]);
+			Y0 = std::min(Y0, Clip[1] / Clip[3]);
+			Y1 = std::max(Y1, Clip[1] / Clip[3]);
+		}
+		if (X1 < -1.f || Y1 < -1.f || X0 > 1.f || Y0 > 1.f)
+		{
+			return true;
+		}
+		if (OverlayRects.size() >= MaxRects * 12)
+		{
+			return false;
+		}
+		// A pixel more each side: a pixel whose centre the rectangle misses
+		// is not drawn.
+		X0 = std::max(X0 - PixelX, -1.f);
+		Y0 = std::max(Y0 - PixelY, -1.f);
+		X1 = std::min(X1 + PixelX, 1.f);
+		Y1 = std::min(Y1 + PixelY, 1.f);
+		const float Corners[12] = { X0, Y0, X1, Y0, X1, Y1, X0, Y0, X1, Y1, X0, Y1 };
+		OverlayRects.insert(OverlayRects.end(), Corners, Corners + 12);
+		return true;
+	};
+	for (const FDrawItem& I : Items)
+	{
+		if (!I.bCastShadow || !I.bDynamic)
+		{
+			continue;
+		}
+		if (I.Set < 0)
+		{
+			if (!AddBox(I.WorldMin, I.WorldMax))
+			{
+				return false;
+			}
+			continue;
+		}
+		const FInstanceSet& S = Sets[size_t(I.Set)];
+		const FMesh& M = Meshes[size_t(S.Mesh)];
+		float Mn[3], Mx[3], WMn[3], WMx[3];
+		if (S.Local.size() == S.Count)
+		{
+			// Small sets: instance by instance, leaving out those the shadow
+			// pass leaves out (parked out of sight, or below half a texel).
+			const float ModelScale = MaxAxisScale(I.Model.Rows);
+			for (const FInstanceTransform& T : S.Local)
+			{
+				const float Scale = MaxAxisScale(T.Rows) * ModelScale;
+				if (!(Scale >= MinInstanceScale) || M.Radius * Scale < MinProjectedRadius * Shadow.Fit.TexelWorld)
+				{
+					continue;
+				}
+				TransformBox(T.Rows, M.Min, M.Max, Mn, Mx);
+				TransformBoxD(I.Model.Rows, View.Eye, Mn, Mx, WMn, WMx);
+				if (!AddBox(WMn, WMx))
+				{
+					return false;
+				}
+			}
+			continue;
+		}
+		for (const FCluster& C : S.Clusters)
+		{
+			TransformBoxD(I.Model.Rows, View.Eye, C.Min, C.Max, WMn, WMx);
+			if (!AddBox(WMn, WMx))
+			{
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t W, int32_t H)
 {
 	FMat4f InvViewProj;
 	if (!ViewProj.Invert(InvViewProj))
+	{
+		return;
+	}
+	const bool bRects = BuildShadowRects(Shadow, ToSun, ViewProj, W, H);
+	if (bRects && OverlayRects.empty())
 	{
 		return;
 	}
@@ -623,8 +759,23 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FMat4f& V
 	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
 	glUniform1f(OverlayLoc.FarDepth, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
 	glUniform1f(OverlayLoc.Reversed, DepthMode == EDepthMode::Reversed ? 1.f : 0.f);
-	glBindVertexArray(GridVao);
-	glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+	if (bRects)
+	{
+		// Only where a moving shadow can fall: the rest of the screen keeps
+		// the layer's pixels, which the overlay would leave as they are.
+		const size_t Bytes = OverlayRects.size() * sizeof(float);
+		glBindVertexArray(OverlayVao);
+		glBindBuffer(GL_ARRAY_BUFFER, OverlayVbo);
+		OverlayVboBytes = std::max(OverlayVboBytes, Bytes);
+		glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(OverlayVboBytes), nullptr, GL_STREAM_DRAW);
+		glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(Bytes), OverlayRects.data());
+		glDrawArrays(GL_TRIANGLES, 0, GLsizei(OverlayRects.size() / 2));
+	}
+	else
+	{
+		glBindVertexArray(GridVao);
+		glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+	}
 	glBindVertexArray(0);
 	for (GLenum Unit : { GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE4, GL_TEXTURE5 })
 	{

@@ -253,7 +253,11 @@ private:
 	// cache's target, and the moving casters' shadows over a copy of it.
 	uint64_t StaticLayerKey(const FShadowState& Shadow) const;
 	bool EnsureStaticLayer(int32_t Width, int32_t Height);
-	void DrawMovingShadows(const FShadowState& Shadow, const FMat4f& ViewProj, int32_t Width, int32_t Height);
+	void DrawMovingShadows(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t Width, int32_t Height);
+	// The screen rectangles where the moving casters' shadows can fall, as
+	// triangles in OverlayRects; false when they cannot be bounded and the
+	// overlay covers the screen.
+	bool BuildShadowRects(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t Width, int32_t Height);
 	void ReleaseStaticLayer();
 	void DrawSky(const FSceneLightTerms& Terms, int32_t Width, int32_t Height);
 	void DrawVignette();
@@ -289,6 +293,9 @@ private:
 	uint64_t LayerKey = 0, PreviousLayerKey = 0;
 	bool bLayerValid = false;
 	GLint VignetteLoc = -1;
+	GLuint OverlayVao = 0, OverlayVbo = 0;
+	size_t OverlayVboBytes = 0;
+	std::vector<float> OverlayRects; // x, y in clip space, six corners a rectangle
 	GLuint GridVao = 0, GridVbo = 0, GridIbo = 0;
 	GLsizei GridIndexCount = 0;
 	// The shadow map of the casters that stay put, redrawn only when they or
