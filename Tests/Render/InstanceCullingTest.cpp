@@ -248,6 +248,37 @@ TEST_F(InstanceCulling, LargeSetsSkipClustersWhoseInstancesAreAllBelowHalfAPixel
 	}
 }
 
+TEST_F(InstanceCulling, LargeSetsGivenScatteredAreCulledByWhereTheyStand)
+{
+	// 512 half-metre cubes in four blocks a kilometre apart, each instance in
+	// the next block: in the given order every cluster of 128 would span all
+	// four. Only the block around the origin is in view, all of it.
+	FGLScenePass& Scene = Device.GetScene();
+	auto Spot = [](int i, int Axis) { return Axis == 0 ? (i / 4 % 8) * 100 - 350 : (i / 32) * 100 - 750; };
+	std::vector<FInstanceTransform> Instances;
+	for (int i = 0; i < 512; ++i)
+	{
+		Instances.push_back(Placed((i % 4) * 100000 + Spot(i, 0), Spot(i, 1), 50, 0.5f));
+	}
+	const int32_t Set = Scene.CreateInstanceSet(Cube);
+	Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+	const FSceneStats Stats = Draw(Set, TopDown(1600.f), FModelTransform(), false, false);
+	EXPECT_EQ(Stats.InstancedTriangles, 128 * CubeTriangles);
+	EXPECT_EQ(Stats.ClustersCulled, 3);
+	EXPECT_FALSE(IsBlue(0, 0));
+	// A partial update names instances in the caller's order: instance 1
+	// (of the second block) comes to the origin, and the block stays whole.
+	Instances[1] = Placed(0, 0, 50, 0.5f);
+	Scene.UpdateInstances(Set, Instances.data(), 1, 1);
+	Draw(Set, TopDown(1600.f), FModelTransform(), false, false);
+	EXPECT_TRUE(IsBlue(0, 0));
+	for (int i = 0; i < 512; i += 4)
+	{
+		EXPECT_TRUE(IsBlue(Spot(i, 0), Spot(i, 1))) << "instance " << i;
+	}
+	Scene.DestroyInstanceSet(Set);
+}
+
 TEST_F(InstanceCulling, PerspectiveSizeShrinksWithDepth)
 {
 	// 74 degrees across 320 pixels: 212 pixels a cm at 1 cm depth. A 1 m cube

@@ -222,3 +222,43 @@ TEST(MeshPrep, FaceGroupsHoldEveryTriangleAndFaceAwayOnlyWhenAllTheirFacesDo)
 		EXPECT_EQ(Covered, M.Indices.size());
 	}
 }
+
+TEST(MeshPrep, ClusterOrderGathersInstancesThatStandTogether)
+{
+	// Four blocks a kilometre apart, 128 instances each; the mesh's centre
+	// sits 1 m above its origin.
+	const float Centre[3] = {0, 0, 100};
+	auto At = [](float X, float Y)
+	{
+		FInstanceTransform T{};
+		T.Rows[0][0] = T.Rows[1][1] = T.Rows[2][2] = 1.f;
+		T.Rows[0][3] = X;
+		T.Rows[1][3] = Y;
+		return T;
+	};
+	std::vector<FInstanceTransform> Scattered, Grouped;
+	for (int i = 0; i < 512; ++i)
+	{
+		// Scattered: each instance in the next block; grouped: block by block.
+		Scattered.push_back(At(float(i % 4) * 100000.f + float(i / 4 % 8) * 300.f, float(i / 32) * 300.f));
+		Grouped.push_back(At(float(i / 128) * 100000.f + float(i % 8) * 300.f, float(i % 128 / 8) * 300.f));
+	}
+	const std::vector<uint32_t> Order = ClusterOrder(Scattered.data(), 512, 128, Centre);
+	ASSERT_EQ(Order.size(), 512u);
+	std::vector<uint32_t> Sorted = Order;
+	std::sort(Sorted.begin(), Sorted.end());
+	for (uint32_t i = 0; i < 512; ++i)
+	{
+		ASSERT_EQ(Sorted[i], i) << "every instance once";
+	}
+	for (uint32_t c = 0; c < 4; ++c)
+	{
+		for (uint32_t i = c * 128; i < c * 128 + 128; ++i)
+		{
+			EXPECT_EQ(Order[i] % 4, Order[c * 128] % 4) << "cluster " << c << " holds one block";
+		}
+	}
+	// Already gathered, or one cluster at most: the caller's order stands.
+	EXPECT_TRUE(ClusterOrder(Grouped.data(), 512, 128, Centre).empty());
+	EXPECT_TRUE(ClusterOrder(Scattered.data(), 128, 128, Centre).empty());
+}

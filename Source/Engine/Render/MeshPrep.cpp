@@ -330,3 +330,98 @@ void GroupByFacing(FPreparedMesh& M)
 	}
 	M.Indices.swap(Sorted);
 }
+
+namespace
+{
+	using FPoint = std::array<float, 3>;
+
+	// Splits Order[Begin, End) in two along the longest side of its points'
+	// box, the first part a whole number of clusters, down to single clusters.
+	void SplitIntoClusters(
+		std::vector<uint32_t>& Order, size_t Begin, size_t End, const std::vector<FPoint>& At, uint32_t ClusterSize)
+	{
+		while (End - Begin > ClusterSize)
+		{
+			FPoint Min = At[Order[Begin]], Max = Min;
+			for (size_t i = Begin + 1; i < End; ++i)
+			{
+				for (size_t k = 0; k < 3; ++k)
+				{
+					Min[k] = std::min(Min[k], At[Order[i]][k]);
+					Max[k] = std::max(Max[k], At[Order[i]][k]);
+				}
+			}
+			size_t Axis = 0;
+			for (size_t k = 1; k < 3; ++k)
+			{
+				Axis = Max[k] - Min[k] > Max[Axis] - Min[Axis] ? k : Axis;
+			}
+			const size_t Count = End - Begin;
+			size_t Left = (Count / 2 + ClusterSize / 2) / ClusterSize * ClusterSize;
+			Left = std::clamp<size_t>(Left, ClusterSize, (Count - 1) / ClusterSize * ClusterSize);
+			const auto First = Order.begin() + std::ptrdiff_t(Begin);
+			std::nth_element(First, First + std::ptrdiff_t(Left), Order.begin() + std::ptrdiff_t(End),
+				[&At, Axis](uint32_t A, uint32_t B) { return At[A][Axis] < At[B][Axis]; });
+			SplitIntoClusters(Order, Begin, Begin + Left, At, ClusterSize);
+			Begin += Left;
+		}
+	}
+
+	// The diagonals of the clusters' boxes (of their points), added up.
+	double ClusterSpread(const std::vector<uint32_t>& Order, const std::vector<FPoint>& At, uint32_t ClusterSize)
+	{
+		double Sum = 0.0;
+		for (size_t Begin = 0; Begin < Order.size(); Begin += ClusterSize)
+		{
+			const size_t End = std::min(Order.size(), Begin + ClusterSize);
+			FPoint Min = At[Order[Begin]], Max = Min;
+			for (size_t i = Begin + 1; i < End; ++i)
+			{
+				for (size_t k = 0; k < 3; ++k)
+				{
+					Min[k] = std::min(Min[k], At[Order[i]][k]);
+					Max[k] = std::max(Max[k], At[Order[i]][k]);
+				}
+			}
+			double D2 = 0.0;
+			for (size_t k = 0; k < 3; ++k)
+			{
+				D2 += double(Max[k] - Min[k]) * double(Max[k] - Min[k]);
+			}
+			Sum += std::sqrt(D2);
+		}
+		return Sum;
+	}
+} // namespace
+
+std::vector<uint32_t> ClusterOrder(
+	const FInstanceTransform* Transforms, uint32_t Count, uint32_t ClusterSize, const float Centre[3])
+{
+	std::vector<uint32_t> Order;
+	if (ClusterSize == 0 || Count <= ClusterSize)
+	{
+		return Order;
+	}
+	std::vector<FPoint> At(Count);
+	for (uint32_t i = 0; i < Count; ++i)
+	{
+		const auto& R = Transforms[i].Rows;
+		for (size_t k = 0; k < 3; ++k)
+		{
+			const float V = R[k][0] * Centre[0] + R[k][1] * Centre[1] + R[k][2] * Centre[2] + R[k][3];
+			At[i][k] = std::isfinite(V) ? V : 0.f; // NaNs have no order
+		}
+	}
+	Order.resize(Count);
+	for (uint32_t i = 0; i < Count; ++i)
+	{
+		Order[i] = i;
+	}
+	const double Given = ClusterSpread(Order, At, ClusterSize);
+	SplitIntoClusters(Order, 0, Count, At, ClusterSize);
+	if (Given <= ClusterSpread(Order, At, ClusterSize) * 1.5)
+	{
+		Order.clear();
+	}
+	return Order;
+}

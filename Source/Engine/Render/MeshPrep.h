@@ -75,3 +75,13 @@ void WeldMesh(const FSceneVertex* Vertices, uint32_t VertexCount, const uint32_t
 // sector, faces up, faces down; the order within each group kept) and works
 // out each group's cone of normals. Meshes of few triangles stay one group.
 void GroupByFacing(FPreparedMesh& Mesh);
+
+// The order in which a large instance set fills its culling clusters of
+// ClusterSize instances, so that each cluster holds instances that stand
+// together (split in two along the longest side of their positions, each
+// part a whole number of clusters). An instance's position is where it puts
+// the point Centre of its mesh. Empty when the given order is about as
+// compact already (its clusters' extents add up to at most half as much
+// again), which keeps the caller's order where it serves.
+std::vector<uint32_t> ClusterOrder(
+	const FInstanceTransform* Transforms, uint32_t Count, uint32_t ClusterSize, const float Centre[3]);

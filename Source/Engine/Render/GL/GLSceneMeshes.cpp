@@ -260,6 +260,24 @@ void FGLScenePass::UploadInstances(int32_t Id, const FInstanceTransform* Transfo
 		return;
 	}
 	FInstanceSet& S = Sets[size_t(Id)];
+	// A large set is culled by cluster, which pays only when the instances
+	// of a cluster stand together: scattered ones put every cluster's box
+	// across the city, in every view. Such a set goes up in an order of its own.
+	S.bReordered = false;
+	if (Count > SmallSetInstances)
+	{
+		const std::vector<uint32_t> Order = ClusterOrder(Transforms, Count, ClusterSize, Meshes[size_t(S.Mesh)].Centre);
+		if (!Order.empty())
+		{
+			OrderScratch.resize(Count);
+			for (uint32_t i = 0; i < Count; ++i)
+			{
+				OrderScratch[i] = Transforms[Order[i]];
+			}
+			Transforms = OrderScratch.data();
+			S.bReordered = true;
+		}
+	}
 	glBindBuffer(GL_ARRAY_BUFFER, S.Vbo);
 	if (Count > S.Capacity)
 	{
@@ -314,7 +332,7 @@ void FGLScenePass::UpdateInstances(int32_t Id, const FInstanceTransform* All, ui
 		return;
 	}
 	Count = std::min(Count, S.Count - First);
-	if (S.Clusters.size() != (S.Count + ClusterSize - 1) / ClusterSize)
+	if (S.bReordered || S.Clusters.size() != (S.Count + ClusterSize - 1) / ClusterSize)
 	{
 		UploadInstances(Id, All, S.Count);
 		return;

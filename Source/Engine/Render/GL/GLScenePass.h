@@ -179,6 +179,9 @@ private:
 		uint32_t Capacity = 0;
 		std::vector<FCluster> Clusters; // component-local bounds
 		bool bUpright = false;          // every instance keeps local Z up (IsUprightInstance)
+		// On the GPU in an order of its own (ClusterOrder): a partial update
+		// uploads the whole set again.
+		bool bReordered = false;
 		// Small sets: the instances as uploaded, and buffers for the visible
 		// ones of a frame, one per pass ([0] shadow, [1] main) so that the
 		// main pass never overwrites what a shadow draw still reads.
@@ -311,6 +314,7 @@ private:
 	std::vector<FInstanceTransform> CompactScratch; // the visible instances of a small set
 	std::vector<uint8_t> CompactRanges;             // and the range each draws
 	std::vector<FInstanceTransform> CompactSorted;  // the same grouped by range
+	std::vector<FInstanceTransform> OrderScratch; // a large set's instances in cluster order, for upload
 	std::vector<GLsizei> GroupCounts;               // the face groups a plain mesh draws
 	std::vector<const void*> GroupOffsets;
 
