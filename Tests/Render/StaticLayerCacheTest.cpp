@@ -230,3 +230,42 @@ TEST_F(StaticLayerCache, AMeshThatKeepsChangingIsDrawnOverTheLayerInsteadOfStart
 	EXPECT_LE(Captures, 3);
 	EXPECT_LE(NotServed, 3);
 }
+
+TEST_F(StaticLayerCache, WithTheVignetteOnTheServedFrameIsTheFullFrame)
+{
+	// The layer takes the vignette as it is copied, and what moves takes it
+	// as it is drawn over the copy: the car near the bottom edge, where the
+	// vignette darkens by about a twentieth, must match the full frame there
+	// as everywhere.
+	World.Post.VignetteIntensity = 0.4f;
+	World.CarX = -350.0;
+	Settle();
+	const std::vector<uint8_t> Served = Pixels;
+	Device.GetScene().SetReduction(FSceneReduction::None());
+	EXPECT_FALSE(Frame().bStaticLayerCached);
+	auto Worst = [&](size_t p)
+	{
+		int D = 0;
+		for (int c = 0; c < 3; ++c)
+		{
+			D = std::max(D, std::abs(int(Pixels[p + c]) - int(Served[p + c])));
+		}
+		return D;
+	};
+	size_t Off = 0;
+	for (size_t p = 0; p < Pixels.size(); p += 4)
+	{
+		Off += Worst(p) > 8 ? 1 : 0;
+	}
+	EXPECT_LE(Off, Pixels.size() / 4 / 100);
+	// The car's top: x up and y right on screen, 0.2 pixels a centimetre.
+	for (int Y = 154; Y <= 186; ++Y)
+	{
+		for (int X = 93; X <= 107; ++X)
+		{
+			ASSERT_LE(Worst((size_t(Y) * W + size_t(X)) * 4), 8) << "at " << X << ", " << Y;
+		}
+	}
+	const size_t Corner = (size_t(2) * W + 2) * 4, Centre = (size_t(H / 2) * W + W / 2) * 4;
+	EXPECT_LT(Served[Corner + 1] + 4, Pixels[Centre + 1]) << "the corner is darkened";
+}

@@ -32,6 +32,7 @@ void FGLScenePass::Release()
 	}
 	VignetteProgram.Release();
 	OverlayProgram.Release();
+	LayerCopyProgram.Release();
 	if (OverlayVao)
 	{
 		glDeleteVertexArrays(1, &OverlayVao);
@@ -136,7 +137,8 @@ void FGLScenePass::BuildProxyBox()
 bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 {
 	DepthMode = bReversedZ ? EDepthMode::Reversed : EDepthMode::Conventional;
-	const std::string SceneFsFull = GLSceneShaders::WithFinish(GLSceneShaders::SceneFs);
+	const std::string SceneFsFull = GLSceneShaders::WithFinish(GLSceneShaders::WithVignette(GLSceneShaders::SceneFs).c_str());
+	const std::string VignetteVsFull = GLSceneShaders::WithVignette(GLSceneShaders::VignetteVs);
 	const std::string SkyVsFull = GLSceneShaders::WithFinish(GLSceneShaders::SkyVs);
 	for (int v = 0; v < 3; ++v)
 	{
@@ -152,17 +154,18 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	ProxyBoxMinLoc = ShadowProgram[2].Uniform("uBoxMin");
 	ProxyBoxSizeLoc = ShadowProgram[2].Uniform("uBoxSize");
 	BuildProxyBox();
-	for (int k = 0; k < 8; ++k)
+	for (int k = 0; k < 16; ++k)
 	{
-		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0, bRatio = (k & 4) != 0;
-		if (bRatio && !bShadowed)
+		const bool bInstanced = (k & 1) != 0, bShadowed = (k & 2) != 0, bRatio = (k & 4) != 0, bOver = (k & 8) != 0;
+		if ((bRatio && !bShadowed) || (bRatio && bOver))
 		{
 			continue;
 		}
 		const std::string Defines = std::string(bInstanced ? "#define INSTANCED 1\n" : "") +
-			(bShadowed ? "#define SHADOWED 1\n" : "") + (bRatio ? "#define SHADOW_RATIO 1\n" : "");
+			(bShadowed ? "#define SHADOWED 1\n" : "") + (bRatio ? "#define SHADOW_RATIO 1\n" : "") +
+			(bOver ? "#define OVER_LAYER 1\n" : "");
 		const std::string Name = std::string("scene") + (bInstanced ? " instanced" : "") + (bShadowed ? " shadowed" : "") +
-			(bRatio ? " for the cached layer" : "");
+			(bRatio ? " for the cached layer" : "") + (bOver ? " over the cached layer" : "");
 		if (!SceneProgram[k].Build(Name.c_str(), GLSceneShaders::SceneVs, SceneFsFull.c_str(), Defines.c_str()))
 		{
 			OutError = SceneProgram[k].GetError();
@@ -179,24 +182,36 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 		L.SkyColor = glGetUniformLocation(S, "uSkyColor");
 		L.GroundColor = glGetUniformLocation(S, "uGroundColor");
 		L.ShadowMap = glGetUniformLocation(S, "uShadowMap");
+		L.MovingMap = glGetUniformLocation(S, "uMovingMap");
 		L.Exposure = glGetUniformLocation(S, "uExposure");
+		L.Vignette = glGetUniformLocation(S, "uVignette");
+		L.Viewport = glGetUniformLocation(S, "uViewport");
 	}
 	if (!SkyProgram.Build("sky", SkyVsFull.c_str(), GLSceneShaders::ColorFs))
 	{
 		OutError = SkyProgram.GetError();
 		return false;
 	}
-	if (!VignetteProgram.Build("vignette", GLSceneShaders::VignetteVs, GLSceneShaders::ColorFs))
+	if (!VignetteProgram.Build("vignette", VignetteVsFull.c_str(), GLSceneShaders::ColorFs))
 	{
 		OutError = VignetteProgram.GetError();
 		return false;
 	}
 	VignetteLoc = VignetteProgram.Uniform("uVignette");
-	if (!OverlayProgram.Build("moving shadows", GLSceneShaders::ShadowOverlayVs, GLSceneShaders::ShadowOverlayFs))
+	if (!OverlayProgram.Build("moving shadows", GLSceneShaders::ShadowOverlayVs,
+			GLSceneShaders::WithVignette(GLSceneShaders::ShadowOverlayFs).c_str()))
 	{
 		OutError = OverlayProgram.GetError();
 		return false;
 	}
+	if (!LayerCopyProgram.Build("cached layer copy", VignetteVsFull.c_str(), GLSceneShaders::LayerCopyFs))
+	{
+		OutError = LayerCopyProgram.GetError();
+		return false;
+	}
+	LayerCopyLayerLoc = LayerCopyProgram.Uniform("uLayer");
+	LayerCopyDepthLoc = LayerCopyProgram.Uniform("uLayerDepth");
+	LayerCopyVignetteLoc = LayerCopyProgram.Uniform("uVignette");
 	OverlayLoc.Depth = OverlayProgram.Uniform("uDepth");
 	OverlayLoc.Shadowed = OverlayProgram.Uniform("uShadowed");
 	OverlayLoc.StaticMap = OverlayProgram.Uniform("uStaticMap");
@@ -206,6 +221,7 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	OverlayLoc.Viewport = OverlayProgram.Uniform("uViewport");
 	OverlayLoc.FarDepth = OverlayProgram.Uniform("uFarDepth");
 	OverlayLoc.Reversed = OverlayProgram.Uniform("uReversed");
+	OverlayLoc.Vignette = OverlayProgram.Uniform("uVignette");
 	BuildScreenGrid();
 	glGenVertexArrays(1, &OverlayVao);
 	glGenBuffers(1, &OverlayVbo);
@@ -425,7 +441,7 @@ void FGLScenePass::Render()
 	const FFootprint ViewFoot = MakeViewFootprint(View, W);
 	const FSceneLightTerms Terms = ComputeLightTerms(Lighting, Post);
 
-	const FShadowState Shadow = RenderShadows(TargetFbo);
+	FShadowState Shadow = RenderShadows(TargetFbo);
 
 	// The still-camera cache: a view unchanged for a frame is captured, then
 	// copied while it holds.
@@ -456,22 +472,20 @@ void FGLScenePass::Render()
 		bLayerValid = false;
 		PreviousLayerKey = 0;
 	}
+	DrawMovingCasters(Shadow, bFromLayer, TargetFbo);
 
 	if (bFromLayer)
 	{
-		glBindFramebuffer(GL_READ_FRAMEBUFFER, LayerFbo);
-		glReadBuffer(GL_COLOR_ATTACHMENT0);
-		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(TargetFbo));
-		glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 		glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
 		glViewport(0, 0, W, H);
+		CopyLayer();
 		if (Shadow.bShadow && Shadow.Sampled != ShadowTexture)
 		{
 			DrawMovingShadows(Shadow, Terms.ToSun, ViewProj, W, H);
 		}
 		glDisable(GL_BLEND);
 		SetMainPassDepth();
-		DrawScene(Shadow, Shadow.Sampled, Terms, Frustum, ViewProj, ViewFoot, 1, false);
+		DrawScene(Shadow, ShadowTexture, Terms, Frustum, ViewProj, ViewFoot, 1, false, true);
 		Stats.bStaticLayerCached = true;
 	}
 	else
@@ -484,7 +498,7 @@ void FGLScenePass::Render()
 		}
 	}
 	glDisable(GL_DEPTH_TEST);
-	if (Post.VignetteIntensity > 0.f)
+	if (Post.VignetteIntensity > 0.f && !bFromLayer)
 	{
 		DrawVignette();
 	}
@@ -759,6 +773,7 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
 	glUniform1f(OverlayLoc.FarDepth, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
 	glUniform1f(OverlayLoc.Reversed, DepthMode == EDepthMode::Reversed ? 1.f : 0.f);
+	glUniform1f(OverlayLoc.Vignette, VignetteStrength());
 	if (bRects)
 	{
 		// Only where a moving shadow can fall: the rest of the screen keeps
@@ -820,10 +835,9 @@ FGLScenePass::FShadowState FGLScenePass::RenderShadows(GLint TargetFbo)
 	}
 	const bool bDraw = FitShadow(Shadow.Fit);
 	Shadow.bShadow = Shadow.Fit.IsValid();
-	bool bAnyDynamic = false;
 	for (const FDrawItem& I : Items)
 	{
-		bAnyDynamic = bAnyDynamic || (I.bCastShadow && I.bDynamic);
+		Shadow.bAnyMoving = Shadow.bAnyMoving || (I.bCastShadow && I.bDynamic);
 	}
 	FMat4f ClipM;
 	std::memcpy(ClipM.M, Shadow.Fit.Clip, sizeof(ClipM.M));
@@ -837,20 +851,35 @@ FGLScenePass::FShadowState FGLScenePass::RenderShadows(GLint TargetFbo)
 		Stats.bShadowRendered = true;
 	}
 	Shadow.bShadow = Shadow.bShadow && bShadowValid;
-	if (Shadow.bShadow && bAnyDynamic)
+	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
+	return Shadow;
+}
+
+void FGLScenePass::DrawMovingCasters(FShadowState& Shadow, bool bAlone, GLint TargetFbo)
+{
+	if (!Shadow.bShadow || !Shadow.bAnyMoving)
+	{
+		return;
+	}
+	FMat4f ClipM;
+	std::memcpy(ClipM.M, Shadow.Fit.Clip, sizeof(ClipM.M));
+	const FFrustum LightFrustum = FFrustum::FromMatrix(ClipM, DepthMode);
+	FFootprint LightFoot;
+	LightFoot.Scale = 1.f / Shadow.Fit.TexelWorld;
+	if (!bAlone)
 	{
 		// The static map, then what moves on top of it.
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, ShadowFbo);
 		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WorkShadowFbo);
-		glBlitFramebuffer(0, 0, ShadowMapSize, ShadowMapSize, 0, 0, ShadowMapSize, ShadowMapSize, GL_DEPTH_BUFFER_BIT,
-			GL_NEAREST);
-		const int64_t Before = Stats.ShadowTriangles;
-		DrawCasters(WorkShadowFbo, false, 1, LightFrustum, ClipM, LightFoot);
-		Stats.DynamicShadowCasters = Stats.ShadowTriangles > Before ? 1 : 0;
-		Shadow.Sampled = WorkShadowTexture;
+		glBlitFramebuffer(
+			0, 0, ShadowMapSize, ShadowMapSize, 0, 0, ShadowMapSize, ShadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 	}
+	const int64_t Before = Stats.ShadowTriangles;
+	DrawCasters(WorkShadowFbo, bAlone, 1, LightFrustum, ClipM, LightFoot);
+	Stats.DynamicShadowCasters = Stats.ShadowTriangles > Before ? 1 : 0;
+	Shadow.Sampled = WorkShadowTexture;
+	Shadow.bMovingAlone = bAlone;
 	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
-	return Shadow;
 }
 
 void FGLScenePass::SetMainPassDepth()
@@ -879,7 +908,7 @@ void FGLScenePass::BeginMainPass(int32_t W, int32_t H)
 }
 
 void FGLScenePass::DrawScene(const FShadowState& Shadow, GLuint Sampled, const FSceneLightTerms& Terms, const FFrustum& Frustum,
-	const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio)
+	const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio, bool bOverLayer)
 {
 	glEnable(GL_DEPTH_TEST);
 	glEnable(GL_CULL_FACE);
@@ -887,12 +916,25 @@ void FGLScenePass::DrawScene(const FShadowState& Shadow, GLuint Sampled, const F
 	glFrontFace(GL_CCW); // counter-clockwise on screen faces the camera
 	glActiveTexture(GL_TEXTURE1);
 	glBindTexture(GL_TEXTURE_2D, Sampled);
+	const bool bMovingMap = bOverLayer && Shadow.bShadow;
+	if (bMovingMap)
+	{
+		// Without moving casters, the static map stands in (the lesser of
+		// two equal look-ups is the one).
+		glActiveTexture(GL_TEXTURE6);
+		glBindTexture(GL_TEXTURE_2D, Shadow.bMovingAlone ? Shadow.Sampled : Sampled);
+	}
 	glActiveTexture(GL_TEXTURE0);
 	for (int v = 0; v < 2; ++v)
 	{
-		const int32_t K = v + (Shadow.bShadow ? 2 + (bRatio ? 4 : 0) : 0);
+		const int32_t K = v + (Shadow.bShadow ? 2 + (bRatio ? 4 : 0) : 0) + (bOverLayer && !bRatio ? 8 : 0);
 		const FSceneUniforms& L = SceneLoc[K];
 		glUseProgram(SceneProgram[K].Get());
+		if (K & 8)
+		{
+			glUniform1f(L.Vignette, VignetteStrength());
+			glUniform2f(L.Viewport, float(std::max(View.ViewportWidth, 1)), float(std::max(View.ViewportHeight, 1)));
+		}
 		if (Shadow.bShadow)
 		{
 			// The normal offset (1.5 texels along the normal) in map coordinates.
@@ -906,6 +948,10 @@ void FGLScenePass::DrawScene(const FShadowState& Shadow, GLuint Sampled, const F
 			}
 			glUniformMatrix3fv(L.ShadowNormal, 1, GL_FALSE, ShadowNormal);
 			glUniform1i(L.ShadowMap, 1);
+			if (bMovingMap)
+			{
+				glUniform1i(L.MovingMap, 6);
+			}
 		}
 		glUniform3f(L.ToSun, Terms.ToSun.X, Terms.ToSun.Y, Terms.ToSun.Z);
 		glUniform3fv(L.SunColor, 1, Terms.Sun);
@@ -915,6 +961,12 @@ void FGLScenePass::DrawScene(const FShadowState& Shadow, GLuint Sampled, const F
 		std::memcpy(CurrentShadowTex.M, Shadow.Fit.Tex, sizeof(CurrentShadowTex.M));
 		bCurrentShadow = Shadow.bShadow;
 		DrawItems(false, v == 1, Frustum, ViewProj, K, ViewFoot, Dynamic);
+	}
+	if (bMovingMap)
+	{
+		glActiveTexture(GL_TEXTURE6);
+		glBindTexture(GL_TEXTURE_2D, 0);
+		glActiveTexture(GL_TEXTURE0);
 	}
 	glDisable(GL_CULL_FACE);
 }
@@ -952,11 +1004,46 @@ void FGLScenePass::DrawVignette()
 	glEnable(GL_BLEND);
 	glBlendFunc(GL_ZERO, GL_SRC_COLOR);
 	glUseProgram(VignetteProgram.Get());
-	glUniform1f(VignetteLoc, std::min(Post.VignetteIntensity, 1.f));
+	glUniform1f(VignetteLoc, VignetteStrength());
 	glBindVertexArray(GridVao);
 	glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
 	glBindVertexArray(0);
 	glDisable(GL_BLEND);
+}
+
+float FGLScenePass::VignetteStrength() const
+{
+	return std::min(std::max(Post.VignetteIntensity, 0.f), 1.f);
+}
+
+void FGLScenePass::CopyLayer()
+{
+	// Depth is written as read: testing always, every pixel of the frame's
+	// depth takes the layer's.
+	glEnable(GL_DEPTH_TEST);
+	glDepthFunc(GL_ALWAYS);
+	glDepthMask(GL_TRUE);
+	glDisable(GL_BLEND);
+	glDisable(GL_CULL_FACE);
+	glUseProgram(LayerCopyProgram.Get());
+	glActiveTexture(GL_TEXTURE2);
+	glBindTexture(GL_TEXTURE_2D, LayerColor);
+	glActiveTexture(GL_TEXTURE3);
+	glBindTexture(GL_TEXTURE_2D, LayerDepth);
+	glActiveTexture(GL_TEXTURE0);
+	glUniform1i(LayerCopyLayerLoc, 2);
+	glUniform1i(LayerCopyDepthLoc, 3);
+	glUniform1f(LayerCopyVignetteLoc, VignetteStrength());
+	glBindVertexArray(GridVao);
+	glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
+	glBindVertexArray(0);
+	for (GLenum Unit : {GL_TEXTURE2, GL_TEXTURE3})
+	{
+		glActiveTexture(Unit);
+		glBindTexture(GL_TEXTURE_2D, 0);
+	}
+	glActiveTexture(GL_TEXTURE0);
+	glDisable(GL_DEPTH_TEST);
 }
 
 void FGLScenePass::EndMainPass()

@@ -241,17 +241,30 @@ private:
 	{
 		bool bShadow = false;   // the main pass samples a map
 		GLuint Sampled = 0;     // the map it samples
+		bool bAnyMoving = false; // casters that move are listed
+		bool bMovingAlone = false; // Sampled holds only them, over the cached layer
 		FShadowFit Fit;
 	};
+	// The map of the casters that stay put, drawn again when they changed.
 	FShadowState RenderShadows(GLint TargetFbo);
+	// The casters that move into the working map: over a copy of the static
+	// map, or alone (over the cached layer, whose passes read both maps and
+	// so need no copy of the static one: clearing the map costs the calling
+	// thread nothing, copying it a copy of the whole map).
+	void DrawMovingCasters(FShadowState& Shadow, bool bAlone, GLint TargetFbo);
 	void DrawCasters(GLuint Fbo, bool bClear, int32_t Dynamic, const FFrustum& LightFrustum, const FMat4f& LightClip,
 		const FFootprint& LightFoot);
 	void BeginMainPass(int32_t Width, int32_t Height);
 	void SetMainPassDepth();
 	// Dynamic: -1 every item, 0 those that stay put, 1 those that move.
-	// Sampled: the shadow map; bRatio: also write the colour in shadow.
+	// Sampled: the shadow map; bRatio: also write the colour in shadow;
+	// bOverLayer: over the copy of the cached layer (with its vignette),
+	// reading the moving casters' own map beside Sampled when Shadow has one.
 	void DrawScene(const FShadowState& Shadow, GLuint Sampled, const FSceneLightTerms& Terms, const FFrustum& Frustum,
-		const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio);
+		const FMat4f& ViewProj, const FFootprint& ViewFoot, int32_t Dynamic, bool bRatio, bool bOverLayer = false);
+	// The cached layer onto the bound frame: depth, and colour with the vignette.
+	void CopyLayer();
+	float VignetteStrength() const;
 	// The still-camera cache: the key of what the static layer shows, the
 	// cache's target, and the moving casters' shadows over a copy of it.
 	uint64_t StaticLayerKey(const FShadowState& Shadow) const;
@@ -271,11 +284,14 @@ private:
 	// programs keep the per-vertex work of plain meshes and of unshadowed
 	// frames small. Shadow programs: [0] plain, [1] instanced.
 	// Bit 2: also writes the colour in shadow (shadowed only), for the cached layer.
-	FGLProgram SceneProgram[8], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
+	// Bit 3: drawn over the copy of the cached layer, with its vignette (and,
+	// shadowed, with the moving casters' map read beside the static one).
+	FGLProgram SceneProgram[16], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
 	struct FSceneUniforms
 	{
-		GLint Mvp, NormalMat, ShadowModel, ShadowNormal, ToSun, SunColor, SkyColor, GroundColor, ShadowMap, Exposure;
-	} SceneLoc[8]{};
+		GLint Mvp, NormalMat, ShadowModel, ShadowNormal, ToSun, SunColor, SkyColor, GroundColor, ShadowMap, MovingMap,
+			Exposure, Vignette, Viewport;
+	} SceneLoc[16]{};
 	GLint ShadowMvpLoc[3] = { -1, -1, -1 };
 	GLint ProxyBoxMinLoc = -1, ProxyBoxSizeLoc = -1;
 	GLuint ProxyVao = 0, ProxyVbo = 0, ProxyIbo = 0; // the unit cube of the shadow proxies
@@ -288,8 +304,10 @@ private:
 	FGLProgram OverlayProgram;
 	struct
 	{
-		GLint Depth, Shadowed, StaticMap, WorkMap, InvViewProj, ShadowTex, Viewport, FarDepth, Reversed;
+		GLint Depth, Shadowed, StaticMap, WorkMap, InvViewProj, ShadowTex, Viewport, FarDepth, Reversed, Vignette;
 	} OverlayLoc{};
+	FGLProgram LayerCopyProgram;
+	GLint LayerCopyLayerLoc = -1, LayerCopyDepthLoc = -1, LayerCopyVignetteLoc = -1;
 	// The cached layer: colour, the same in the sun's shadow, and depth.
 	GLuint LayerFbo = 0, LayerColor = 0, LayerShadowed = 0, LayerDepth = 0;
 	int32_t LayerW = 0, LayerH = 0;

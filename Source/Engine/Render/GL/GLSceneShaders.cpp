@@ -102,6 +102,17 @@ layout(location = 0) out vec4 oColor;
 #ifdef SHADOW_RATIO
 layout(location = 1) out vec4 oShadowed;
 #endif
+#ifdef OVER_LAYER
+// Drawn over the copy of the cached layer, which has the vignette put on as
+// it is copied: what is drawn over it takes the same factor. The moving
+// casters have a map of their own there, read beside the static one.
+#ifdef SHADOWED
+uniform sampler2DShadow uMovingMap;
+#endif
+uniform float uVignette;
+uniform vec2 uViewport;
+float Vignette(vec2 ndc, float strength);
+#endif
 vec4 Finish(vec3 linear);
 void main()
 {
@@ -110,9 +121,15 @@ void main()
 	if (all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
 	{
 		lit = texture(uShadowMap, vShadow);
+#ifdef OVER_LAYER
+		lit = min(lit, texture(uMovingMap, vShadow));
+#endif
 	}
 #endif
 	oColor = Finish(vAmbient + vSun * lit);
+#ifdef OVER_LAYER
+	oColor.rgb *= Vignette(gl_FragCoord.xy / uViewport * 2.0 - 1.0, uVignette);
+#endif
 #ifdef SHADOW_RATIO
 	// For the cached layer: the pixel in the sun's shadow, which the shadows
 	// of the moving casters put in its place.
@@ -189,17 +206,40 @@ void main()
 )";
 	// The vignette multiplies the encoded frame: scaling linear light by f
 	// scales its encoding by about f^(1/2.4).
+	const char* const VignetteGlsl = R"(
+float Vignette(vec2 ndc, float strength)
+{
+	vec2 q = ndc * 0.5;
+	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
+	return pow(max(1.0 - strength * r2, 0.0), 1.0 / 2.4);
+}
+)";
 	const char* const VignetteVs = R"(
 layout(location = 0) in vec2 aNdc;
 uniform float uVignette;
-uniform float uAspect;
 out vec3 vColor;
+float Vignette(vec2 ndc, float strength);
 void main()
 {
-	vec2 q = aNdc * 0.5;
-	float r2 = dot(q, q) * 2.0; // 0 at the centre, 1 in the corners
-	vColor = vec3(pow(max(1.0 - uVignette * r2, 0.0), 1.0 / 2.4));
+	vColor = vec3(Vignette(aNdc, uVignette));
 	gl_Position = vec4(aNdc, 0.0, 1.0);
+}
+)";
+	// The cached layer onto the frame, its depth as it is and its colour with
+	// the vignette put on (with the vignette's grid and factor): one pass in
+	// place of a copy and a blend over the whole frame. Drawn, the copy joins
+	// the frame's other draws; a copy of buffers would first wait for the
+	// rasteriser to finish with them.
+	const char* const LayerCopyFs = R"(
+in vec3 vColor;
+uniform sampler2D uLayer;
+uniform sampler2D uLayerDepth;
+out vec4 oColor;
+void main()
+{
+	ivec2 p = ivec2(gl_FragCoord.xy);
+	oColor = vec4(texelFetch(uLayer, p, 0).rgb * vColor, 1.0);
+	gl_FragDepth = texelFetch(uLayerDepth, p, 0).r;
 }
 )";
 
@@ -224,7 +264,9 @@ uniform mat4 uShadowTex;    // eye-relative world to map coordinates
 uniform vec2 uViewport;
 uniform float uFarDepth;
 uniform float uReversed;
+uniform float uVignette;
 out vec4 oColor;
+float Vignette(vec2 ndc, float strength);
 void main()
 {
 	float d = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
@@ -243,12 +285,17 @@ void main()
 	{
 		discard;
 	}
-	oColor = texelFetch(uShadowed, ivec2(gl_FragCoord.xy), 0);
+	oColor = vec4(texelFetch(uShadowed, ivec2(gl_FragCoord.xy), 0).rgb * Vignette(ndc, uVignette), 1.0);
 }
 )";
 
 	std::string WithFinish(const char* Body)
 	{
 		return std::string(FinishGlsl) + Body;
+	}
+
+	std::string WithVignette(const char* Body)
+	{
+		return std::string(VignetteGlsl) + Body;
 	}
 }

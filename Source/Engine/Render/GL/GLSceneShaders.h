@@ -1,8 +1,9 @@
 #pragma once
 
-// The GLSL of the scene pass: the lit scene (variants by INSTANCED, SHADOWED
-// and SHADOW_RATIO), the shadow casters (INSTANCED, PROXY), the sky, the
-// vignette and the moving casters' shadows over the cached layer.
+// The GLSL of the scene pass: the lit scene (variants by INSTANCED, SHADOWED,
+// SHADOW_RATIO and OVER_LAYER), the shadow casters (INSTANCED, PROXY), the
+// sky, the vignette, the copy of the cached layer and the moving casters'
+// shadows over it.
 
 #include <string>
 
@@ -16,10 +17,15 @@ namespace GLSceneShaders
 	extern const char* const ShadowFs;
 	extern const char* const SkyVs; // calls Finish: build it WithFinish
 	extern const char* const ColorFs;
-	extern const char* const VignetteVs;
+	// The vignette's factor: float Vignette(vec2 ndc, float strength).
+	extern const char* const VignetteGlsl;
+	extern const char* const VignetteVs; // calls Vignette
+	extern const char* const LayerCopyFs;
 	extern const char* const ShadowOverlayVs;
-	extern const char* const ShadowOverlayFs;
+	extern const char* const ShadowOverlayFs; // calls Vignette
 
 	// A source with the finishing functions put before it.
 	std::string WithFinish(const char* Body);
+	// A source with the vignette's factor put before it.
+	std::string WithVignette(const char* Body);
 }
