@@ -300,7 +300,7 @@ TEST(InterfaceFrame, PinStylesAndTooltips)
 		EXPECT_EQ(Tip->FontSize, bGreek ? 8 : 10);
 		EXPECT_NEAR(Tip->X, HeadB.X + 18.0 + 100.0, 1e-3);
 		EXPECT_NEAR(Tip->Y, HeadB.Y, 1e-3);
-		EXPECT_TRUE(InterfaceTest::FindRect(Hover, static_cast<float>(HeadB.X + 18.0), 200.f, PanelColor));
+		EXPECT_TRUE(InterfaceTest::FindRect(Hover, static_cast<float>(HeadB.X + 18.0), 200.f, OpaquePanelColor));
 		// Hovered head: radius 13; its outline disc 14.4 rounds to 14 (29 rows) in mint.
 		int32 MintRows = 0;
 		for (const FCanvasDrawItem& Item : Hover)
@@ -315,7 +315,8 @@ TEST(InterfaceFrame, PinStylesAndTooltips)
 		H.Camera->FocusedLandmark = B;
 		const FCanvasDrawList& Focused = H.Frame();
 		EXPECT_EQ(TextsEqual(Focused, Name).size(), 1u); // in the landmark panel only, no tooltip
-		EXPECT_EQ(InterfaceTest::FindRect(Focused, static_cast<float>(HeadB.X + 18.0), 200.f, PanelColor), nullptr);
+		EXPECT_EQ(
+			InterfaceTest::FindRect(Focused, static_cast<float>(HeadB.X + 18.0), 200.f, OpaquePanelColor), nullptr);
 		int32 OrangeLines = 0;
 		for (const FCanvasDrawItem& Item : Focused)
 		{
@@ -393,7 +394,8 @@ TEST(InterfaceFrame, ParkingSignsAndTheirTooltip)
 
 // The parking signs lie under the pins, and a tooltip over every marker: no
 // later pin or sign covers the name it shows (a pin's tooltip reaches over
-// its neighbours to the right, a sign's over the pins beside it).
+// its neighbours to the right, a sign's over the pins beside it), and none
+// shows through its opaque box.
 TEST(InterfaceFrame, SignsLieUnderThePinsAndTooltipsOverEveryMarker)
 {
 	FHudRig H;
@@ -421,6 +423,21 @@ TEST(InterfaceFrame, SignsLieUnderThePinsAndTooltipsOverEveryMarker)
 		}
 		return Found;
 	};
+	// The last opaque band of a panel's colour W wide: a tooltip's box.
+	auto LastBox = [](const FCanvasDrawList& List, float W)
+	{
+		int32 Box = -1;
+		for (int32 I = 0; I < List.Num(); ++I)
+		{
+			const FCanvasDrawItem& Item = List[I];
+			if (Item.Type == ECanvasDrawType::Rect && std::abs(Item.W - W) < 1e-3f && Item.Color.R == PanelColor.R
+				&& Item.Color.G == PanelColor.G && Item.Color.B == PanelColor.B && Item.Color.A >= 1.f)
+			{
+				Box = I;
+			}
+		}
+		return Box;
+	};
 	auto CheckOrder = [&](const FCanvasDrawList& List, const FString& Tip)
 	{
 		const std::vector<int32> Signs = IndicesOf(List, TEXT("P"));
@@ -444,17 +461,9 @@ TEST(InterfaceFrame, SignsLieUnderThePinsAndTooltipsOverEveryMarker)
 		const FCanvasDrawList& List = H.Frame();
 		ASSERT_EQ(H.Hud->PinAt(H.Hud->MousePosition), A);
 		CheckOrder(List, TEXT("way/1"));
-		// Its box as well: the last panel-coloured band 200 wide comes after every number.
-		int32 Box = -1;
-		for (int32 I = 0; I < List.Num(); ++I)
-		{
-			if (List[I].Type == ECanvasDrawType::Rect && std::abs(List[I].W - 200.f) < 1e-3f
-				&& SameColour(List[I].Color, PanelColor))
-			{
-				Box = I;
-			}
-		}
-		EXPECT_GT(Box, IndicesOf(List, TEXT("3"))[0]);
+		// Its box as well: the last band 200 wide comes after every number, and
+		// is opaque (the next pin's number read through the usual panel body).
+		EXPECT_GT(LastBox(List, 200.f), IndicesOf(List, TEXT("3"))[0]);
 	}
 
 	const std::vector<const FCanvasDrawItem*> Sign = TextsEqual(H.Frame(), TEXT("P"));
@@ -465,5 +474,6 @@ TEST(InterfaceFrame, SignsLieUnderThePinsAndTooltipsOverEveryMarker)
 		const FCanvasDrawList& List = H.Frame();
 		ASSERT_EQ(H.Hud->PinAt(H.Hud->MousePosition), -1);
 		CheckOrder(List, TEXT("Harbour car park"));
+		EXPECT_GT(LastBox(List, 230.f), IndicesOf(List, TEXT("3"))[0]);
 	}
 }

@@ -6,6 +6,7 @@
 
 #include "HudRig.h"
 
+#include "Engine/Framework/RenderInterface.h"
 #include "Velmora/Interface/CityTexts.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,24 @@ TEST(MapPanels, ScaleBarAtExactPowersOfTen)
 	EXPECT_GT(Exact, 0) << "no width gave a target of exactly a power of ten";
 }
 
+namespace
+{
+	// Every line a fixed width: the canvas's own estimate grows with the
+	// characters and would leave a long key line out at widths the case probes.
+	class FFixedWidthText : public FNullRenderer
+	{
+	public:
+		explicit FFixedWidthText(double InWidth) : Width(InWidth) {}
+		FVector2D MeasureText(const FString&, const FName&, int32 FontSize) const override
+		{
+			return FVector2D(Width, 1.2 * FontSize);
+		}
+
+	private:
+		double Width;
+	};
+} // namespace
+
 TEST(MapPanels, NarrowCanvasesDropTheHintBarThenTheScaleBar)
 {
 	struct FCase
@@ -437,16 +456,31 @@ TEST(MapPanels, NarrowCanvasesDropTheHintBarThenTheScaleBar)
 		float S;
 		bool bScale;
 		bool bHint;
+		double LineWidth = 200.0;
 	};
 	const FCase Cases[] = {
-		{800.f, 0.68f, true, false}, {816.f, 0.68f, true, false}, {817.f, 0.68f, true, true},
-		{782.f, 0.68f, false, false}, {783.f, 0.68f, true, false}, {1440.f, 1.f, true, true}, {1150.f, 1.f, false, false},
+		{800.f, 0.68f, true, false},
+		{816.f, 0.68f, true, false},
+		{817.f, 0.68f, true, true},
+		{782.f, 0.68f, false, false},
+		{783.f, 0.68f, true, false},
+		{1440.f, 1.f, true, true},
+		{1150.f, 1.f, false, false},
+		// A key line wider than the room between the scale bar and the corner
+		// buttons is left out rather than run into them.
+		{817.f, 0.68f, true, false, 500.0},
+		{1440.f, 1.f, true, true, 850.0},
+		{1440.f, 1.f, true, false, 950.0},
 	};
 	for (const FCase& Case : Cases)
 	{
-		SCOPED_TRACE(Case.W);
+		SCOPED_TRACE(testing::Message() << Case.W << " with lines " << Case.LineWidth << " px");
 		FPanelRig R;
+		const FFixedWidthText Measure(Case.LineWidth);
+		R.DrawPanels(1.f, 1.f, 1.f);
+		R.OwnCanvas->SetTextMeasurer(&Measure);
 		const FCanvasDrawList& List = R.DrawPanels(Case.W, 600.f, Case.S);
+		R.OwnCanvas->SetTextMeasurer(nullptr);
 		bool bScale = false;
 		for (const FCanvasDrawItem& Item : List)
 		{

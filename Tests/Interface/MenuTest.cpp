@@ -98,12 +98,13 @@ namespace
 		UProceduralMeshComponent* CarMesh = nullptr;
 	};
 
-	// The body of a panel: the middle band of the first rounded rectangle in PanelColor.
+	// The body of a panel: the middle band of the first rounded rectangle in a panel colour.
 	const FCanvasDrawItem* PanelBody(const FCanvasDrawList& List)
 	{
 		for (const FCanvasDrawItem& Item : List)
 		{
-			if (Item.Type == ECanvasDrawType::Rect && SameColor(Item.Color, PanelColor))
+			if (Item.Type == ECanvasDrawType::Rect
+				&& (SameColor(Item.Color, PanelColor) || SameColor(Item.Color, OpaquePanelColor)))
 			{
 				return &Item;
 			}
@@ -449,5 +450,62 @@ TEST(MenuCredits, PanelsStayCentredAndAreCutEvenlyOnASmallWindow)
 				EXPECT_LT(Left, 0.f) << What << ": nothing clamps the panel into the window";
 			}
 		}
+	}
+}
+
+// The credits open over the title menu: nothing of the menu may read through
+// their panel (at the usual 0.955 the menu's title and buttons showed behind
+// the credits' heading).
+TEST(MenuCredits, NothingOfTheMenuReadsThroughThePanel)
+{
+	for (const float S : {0.8f, 1.f, 2.5f})
+	{
+		FMenuRig R;
+		R.SetLoop(9, 500.f, 1);
+		R.SetStreets(5);
+		R.SetCar(true);
+		const float W = 1440.f * S;
+		const float H = 900.f * S;
+		UCanvas* Canvas = NewObject<UCanvas>();
+		Canvas->Init(static_cast<int32>(W), static_cast<int32>(H), nullptr);
+		R.Hud->Canvas = Canvas;
+		R.Hud->UiScale = S;
+		R.Hud->MousePosition = FVector2D(-100.0, -100.0);
+		R.Hud->DrawMenu(W, H);
+		const int32 MenuItems = Canvas->GetDrawList().Num();
+		R.Hud->DrawCredits(W, H);
+		R.Hud->Canvas = nullptr;
+		const FCanvasDrawList& List = Canvas->GetDrawList();
+
+		int32 Covered = 0;
+		for (int32 I = 0; I < MenuItems; ++I)
+		{
+			const FCanvasDrawItem& Menu = List[I];
+			if (Menu.Type != ECanvasDrawType::Text)
+			{
+				continue;
+			}
+			// The credits' rectangles over the text's anchor, and whether one of them hides it.
+			bool bUnder = false;
+			bool bHidden = false;
+			for (int32 J = MenuItems; J < List.Num(); ++J)
+			{
+				const FCanvasDrawItem& Box = List[J];
+				if (Box.Type == ECanvasDrawType::Rect && Box.W < W && Box.X <= Menu.X && Box.X + Box.W >= Menu.X
+					&& Box.Y <= Menu.Y && Box.Y + Box.H >= Menu.Y)
+				{
+					bUnder = true;
+					bHidden = bHidden || Box.Color.A >= 1.f;
+				}
+			}
+			if (bUnder)
+			{
+				++Covered;
+				EXPECT_TRUE(bHidden) << "scale " << S << ": \"" << Menu.Text.ToUTF8()
+									 << "\" reads through the credits panel";
+			}
+		}
+		EXPECT_GE(Covered, 8) << "scale " << S << ": the credits panel lies over the menu's title and buttons";
+		Canvas->ConditionalBeginDestroy();
 	}
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -160,7 +161,9 @@ namespace
 		for (const FCanvasDrawItem& Box : List)
 		{
 			bHeld = bHeld
-				|| (Box.Type == ECanvasDrawType::Rect && InterfaceTest::SameColor(Box.Color, CityPalette::PanelColor)
+				|| (Box.Type == ECanvasDrawType::Rect
+					&& (InterfaceTest::SameColor(Box.Color, CityPalette::PanelColor)
+						|| InterfaceTest::SameColor(Box.Color, CityPalette::OpaquePanelColor))
 					&& Box.Y <= Item.Y && Box.Y + Box.H >= Item.Y && Box.X <= Left - Margin
 					&& Box.X + Box.W >= Left + Width + Margin);
 		}
@@ -344,6 +347,99 @@ TEST(TextFit, PanelsHoldTheDemoCityLinesTheyShow)
 			}
 		}
 	}
+	Canvas->SetTextMeasurer(nullptr);
+	Canvas->ConditionalBeginDestroy();
+}
+
+// The bottom row of the map: the scale bar, the hint or tour bar grown to its
+// line, the corner buttons. Wherever the hint bar shows, the three lie apart,
+// in both languages, with each hint line and the tour's line at every stop.
+TEST(TextFit, TheBottomRowsPanelsLieApart)
+{
+	std::vector<std::unique_ptr<FGlyphAtlas>> Atlases = InstalledAtlases();
+	ASSERT_FALSE(Atlases.empty());
+	CameraTest::FRigOptions Options;
+	Options.CommandLine = TEXT("-NoTraffic");
+	CameraTest::FCameraRig Rig(Options);
+	ASSERT_TRUE(Rig.CopyDemoCity());
+	ASSERT_TRUE(Rig.Start());
+	ACityCamera* Camera = Rig.Camera;
+	ACityHUD* Hud = Rig.World.GetHUD<ACityHUD>();
+	const ACityModel* City = Camera->City;
+	ASSERT_EQ(City->Landmarks.Num(), VelmoraDemoCity::LandmarkCount);
+	Camera->bMenuShown = false;
+	Camera->MapWidth = 100000.f;
+	UCanvas* Canvas = NewObject<UCanvas>();
+
+	const FIntPoint Sizes[] = {{817, 600}, {860, 640}, {900, 700}, {1000, 600}, {1024, 768}, {1024, 1366}, {1280, 720},
+		{1366, 768}, {1440, 900}, {1920, 1080}, {3600, 2250}};
+	int32 Rows = 0;
+	for (const std::unique_ptr<FGlyphAtlas>& Atlas : Atlases)
+	{
+		FAtlasMeasurer Measurer(*Atlas);
+		for (const uint8 Language : {uint8(0), uint8(1)})
+		{
+			Camera->bGreek = Language != 0;
+			for (const FIntPoint& Size : Sizes)
+			{
+				const float W = static_cast<float>(Size.X);
+				const float H = static_cast<float>(Size.Y);
+				const float S = std::max(std::min(std::min(W / 1440.f, H / 900.f), 2.5f), 0.68f);
+				const float B = H - 35.f * S;
+				// -1 and 0: the plain and the special landmark lines; 1: the pad's; 2: the tour at each stop.
+				for (int32 Line = -1; Line < 3; ++Line)
+				{
+					const int32 Stops = Line == 2 ? City->Landmarks.Num() : 1;
+					for (int32 Stop = 0; Stop < Stops; ++Stop)
+					{
+						Camera->bSelectionShown = Line == 1;
+						Camera->bTourActive = Line == 2;
+						Camera->FocusedLandmark = Line == 2 ? Stop : (Line == 0 ? VelmoraDemoCity::MillIndex : -1);
+						Camera->LandmarkPart =
+							Camera->LandmarkKind(Camera->FocusedLandmark) != ELandmarkKind::None ? 0 : -1;
+						Canvas->Init(Size.X, Size.Y, nullptr);
+						Canvas->SetTextMeasurer(&Measurer);
+						Hud->Canvas = Canvas;
+						Hud->UiScale = S;
+						Hud->Language = Language;
+						Hud->Buttons.Reset();
+						Hud->DrawMapPanels(W, H);
+						Hud->Canvas = nullptr;
+
+						// The panels' middle bands across the row's line, left to right.
+						std::vector<const FCanvasDrawItem*> Row;
+						for (const FCanvasDrawItem& Item : Canvas->GetDrawList())
+						{
+							if (Item.Type == ECanvasDrawType::Rect
+								&& InterfaceTest::SameColor(Item.Color, CityPalette::PanelColor) && Item.Y <= B
+								&& Item.Y + Item.H >= B)
+							{
+								Row.push_back(&Item);
+							}
+						}
+						std::sort(Row.begin(), Row.end(),
+							[](const FCanvasDrawItem* A, const FCanvasDrawItem* C) { return A->X < C->X; });
+						if (Row.size() < 3)
+						{
+							continue; // no hint bar at this width
+						}
+						++Rows;
+						for (size_t I = 1; I < Row.size(); ++I)
+						{
+							EXPECT_LE(Row[I - 1]->X + Row[I - 1]->W, Row[I]->X)
+								<< (Language ? "Greek" : "English") << " at " << Size.X << " x " << Size.Y << ", line "
+								<< Line << " stop " << Stop << " (" << Atlas->GetFacePath(EFontFace::Regular)
+								<< "): panel " << I - 1 << " runs into panel " << I << " by "
+								<< Row[I - 1]->X + Row[I - 1]->W - Row[I]->X << " px";
+						}
+					}
+				}
+			}
+		}
+	}
+	EXPECT_GT(Rows, 100);
+	Camera->bTourActive = false;
+	Camera->bSelectionShown = false;
 	Canvas->SetTextMeasurer(nullptr);
 	Canvas->ConditionalBeginDestroy();
 }

@@ -87,6 +87,27 @@ TEST(UiText, EveryRowExistsInBothLanguagesAndHintsKeepTheirSpacing)
 	EXPECT_EQ(&UiText(13, 0), &UiText(13, 0));
 }
 
+// A key hint names the same keys in both languages: a translation that drops
+// an entry hides a control from Greek readers (the map's line once lacked the pins).
+TEST(UiText, KeyHintsHaveAsManyEntriesInBothLanguages)
+{
+	const auto Entries = [](const FString& Hint)
+	{
+		const std::u16string Text = Str(Hint);
+		size_t Count = 1;
+		for (size_t At = Text.find(u"      "); At != std::u16string::npos; At = Text.find(u"      ", At + 6))
+		{
+			++Count;
+		}
+		return Count;
+	};
+	for (const int32 Id : {45, 46, 48, 49, 50, 56, 57, 58, 66})
+	{
+		EXPECT_EQ(Entries(UiText(Id, 1)), Entries(UiText(Id, 0))) << Id << ": " << UiText(Id, 1).ToUTF8();
+	}
+	EXPECT_EQ(Entries(UiText(56, 0)), 6u);
+}
+
 TEST(UiText, OwnCreditRowsKeepTheirSeparatorsAndNameNoRealSource)
 {
 	for (uint8 Language = 0; Language < 2; ++Language)

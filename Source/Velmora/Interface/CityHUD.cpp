@@ -122,7 +122,7 @@ void ACityHUD::DrawHUD()
 	else
 	{
 		// The signs lie under the pins, which take clicks; a tooltip lies over
-		// every marker, so no later pin or sign covers the name it shows.
+		// every marker, opaque, so no pin or sign covers or shows through the name it shows.
 		PlacePinHeads(*Pawn, SizeX, SizeY);
 		const int32 HoveredPlace = DrawParkingSigns(*Pawn, SizeX, SizeY);
 		DrawPins(*Pawn, SizeX, SizeY);
@@ -321,7 +321,7 @@ void ACityHUD::DrawMarkerTooltip(const ACityCamera& Pawn, float W, float H, int3
 		const float BoxW = FMath::Max(200.f * S, MeasureLabel(Name, Size) + 16.f * S);
 		const float X = static_cast<float>(P.X + BoxW + 22.0 * S > W ? P.X - 18.0 * S - BoxW : P.X + 18.0 * S);
 		const float Y = FMath::Max(static_cast<float>(P.Y), 17.f * S);
-		DrawRoundedRect(this, X, Y - 14.f * S, BoxW, 28.f * S, 8.f * S, PanelColor);
+		DrawRoundedRect(this, X, Y - 14.f * S, BoxW, 28.f * S, 8.f * S, OpaquePanelColor);
 		DrawLabel(Name, X + BoxW / 2.f, Y, Size, Cream, true);
 		return;
 	}
@@ -339,7 +339,7 @@ void ACityHUD::DrawMarkerTooltip(const ACityCamera& Pawn, float W, float H, int3
 	const float BoxW = FMath::Max(230.f * S, Widest + 16.f * S);
 	const float X = SX + BoxW + 20.f * S > W ? SX - 16.f * S - BoxW : SX + 16.f * S;
 	const float Y = FMath::Max(SY - 22.f * S, 6.f * S);
-	DrawRoundedRect(this, X, Y, BoxW, 44.f * S, 8.f * S, PanelColor);
+	DrawRoundedRect(this, X, Y, BoxW, 44.f * S, 8.f * S, OpaquePanelColor);
 	DrawLabel(Place.Name, X + BoxW / 2.f, Y + 14.f * S, 16.f, Cream, true);
 	DrawLabel(Detail, X + BoxW / 2.f, Y + 31.f * S, 13.f, GreyTeal, true);
 }

@@ -49,6 +49,9 @@ namespace CityPalette
 	inline const FLinearColor Mint(0.41f, 0.89f, 0.748f, 1.f);
 	inline const FLinearColor Orange(1.f, 0.474f, 0.155f, 1.f);
 	inline const FLinearColor PanelColor(0.009f, 0.029f, 0.042f, 0.955f);
+	// The body of what lies over other panels and markers (the credits, the tooltips):
+	// through PanelColor the text under it would read.
+	inline const FLinearColor OpaquePanelColor(0.009f, 0.029f, 0.042f, 1.f);
 	inline const FLinearColor GreyTeal(0.59f, 0.747f, 0.756f, 1.f);
 	inline const FLinearColor Slate(0.13f, 0.2f, 0.22f, 1.f);
 	inline const FLinearColor ShadowColor(0.f, 0.008f, 0.013f, 0.18f);
@@ -122,8 +125,10 @@ public:
 	void DrawLandmarkPanel(const ACityCamera& Pawn);
 	void DrawTitlePanel();
 	void DrawCompass(const ACityCamera& Pawn, float W);
-	void DrawScaleBar(const ACityCamera& Pawn, float W, float B);
-	void DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B);
+	// Returns the right edge of the bar's panel, or 0 when there is no scale to show.
+	float DrawScaleBar(const ACityCamera& Pawn, float W, float B);
+	// Within Left .. Right, the room between the scale bar and the corner buttons.
+	void DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B, float Left, float Right);
 
 	// Fields, in declaration order (canvas pixels, origin top left, y down).
 	TArray<FHudButton> Buttons;

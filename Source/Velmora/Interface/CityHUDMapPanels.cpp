@@ -80,16 +80,17 @@ void ACityHUD::DrawMapPanels(float W, float H)
 
 	const float S = UiScale;
 	const float B = H - 35.f * S;
+	const float X0 = W - 320.f * S;
+	float ScaleBarRight = 0.f;
 	if (W > 1150.f * S)
 	{
-		DrawScaleBar(*Pawn, W, B);
+		ScaleBarRight = DrawScaleBar(*Pawn, W, B);
 	}
 	if (W > 1200.f * S)
 	{
-		DrawHintBar(*Pawn, IsSpecial(Kind), W, B);
+		DrawHintBar(*Pawn, IsSpecial(Kind), W, B, FMath::Max(ScaleBarRight, 20.f * S) + 8.f * S, X0 - 8.f * S);
 	}
 
-	const float X0 = W - 320.f * S;
 	DrawPanel(X0, B - 15.f * S, 300.f * S, 31.f * S);
 	const float Y = B - 11.f * S;
 	DrawButton(EMenuAction::BackToMenu, X0 + 4.f * S, Y, 62.f * S, 23.f * S, UiText(16, Language), Slate, Mint, Cream,
@@ -270,14 +271,14 @@ void ACityHUD::DrawCompass(const ACityCamera& Pawn, float W)
 	DrawLabel(N, static_cast<float>(Letter.X), static_cast<float>(Letter.Y), 13.f, Cream, true);
 }
 
-void ACityHUD::DrawScaleBar(const ACityCamera& Pawn, float W, float B)
+float ACityHUD::DrawScaleBar(const ACityCamera& Pawn, float W, float B)
 {
 	const float S = UiScale;
 	const double MetresPerPixel = 0.01 * static_cast<double>(Pawn.MapWidth) / static_cast<double>(W);
 	// No width yet (before the first map frame): no scale to show.
 	if (!(MetresPerPixel > 0.0) || !std::isfinite(MetresPerPixel))
 	{
-		return;
+		return 0.f;
 	}
 	const double Target = 104.0 * static_cast<double>(S) * MetresPerPixel;
 	const double Metres = ScaleBarMetres(Target);
@@ -294,25 +295,36 @@ void ACityHUD::DrawScaleBar(const ACityCamera& Pawn, float W, float B)
 	AppendAscii(LineScratch, Value);
 	LineScratch += UiText(41, Language);
 	DrawLabel(LineScratch, 47.f * S + Length, B, 13.f, Cream, false);
+	return 20.f * S + 76.f * S + Length;
 }
 
-void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B)
+void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float W, float B, float Left, float Right)
 {
 	const float S = UiScale;
 	// 590 wide around the line's middle, wider when the line needs it: at the
 	// smallest scales the text stays at its least legible size while the bar
 	// shrinks, and the Greek key names are long. 12 to spare on either side.
+	// A grown bar moves into the room beside the scale bar rather than run into
+	// the corner buttons; a key line longer than the room is left out, as on a
+	// narrow window, but the tour's line (how to stop it) always shows.
 	const float Mid = W / 2.f - 17.f * S;
-	auto DrawBar = [this, S, Mid, B](const FString& Line)
+	auto BarWidth = [this, S](const FString& Line)
+	{ return FMath::Max(590.f * S, MeasureLabel(Line, 14.f) + 24.f * S); };
+	auto DrawBar = [this, S, Mid, B, Left, Right](const FString& Line, float BarW)
 	{
-		const float BarW = FMath::Max(590.f * S, MeasureLabel(Line, 14.f) + 24.f * S);
-		DrawPanel(Mid - BarW / 2.f, B - 16.f * S, BarW, 33.f * S);
+		const float Centre = FMath::Max(FMath::Min(Mid, Right - BarW / 2.f), Left + BarW / 2.f);
+		DrawPanel(Centre - BarW / 2.f, B - 16.f * S, BarW, 33.f * S);
+		return Centre;
 	};
 	if (!Pawn.bTourActive)
 	{
-		const int32 Id = Pawn.bSelectionShown ? 58 : (bSpecialFocused ? 57 : 56);
-		DrawBar(UiText(Id, Language));
-		DrawLabel(UiText(Id, Language), Mid, B, 14.f, Cream, true);
+		const FString& Line = UiText(Pawn.bSelectionShown ? 58 : (bSpecialFocused ? 57 : 56), Language);
+		const float BarW = BarWidth(Line);
+		if (BarW > Right - Left)
+		{
+			return;
+		}
+		DrawLabel(Line, DrawBar(Line, BarW), B, 14.f, Cream, true);
 		return;
 	}
 
@@ -334,12 +346,12 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 	}
 	LineScratch += TEXT("      ");
 	LineScratch += UiText(55, Language);
-	DrawBar(LineScratch);
-	DrawLabel(LineScratch, Mid, B - 2.f * S, 14.f, Cream, true);
+	const float Centre = DrawBar(LineScratch, BarWidth(LineScratch));
+	DrawLabel(LineScratch, Centre, B - 2.f * S, 14.f, Cream, true);
 
 	const float Done = Pawn.TourStops.Num() > 0
 		? static_cast<float>(FMath::Max(Pawn.TourIndex, 0)) / static_cast<float>(Pawn.TourStops.Num())
 		: 0.f;
-	DrawRect(Slate, W / 2.f - 296.f * S, B + 11.f * S, 558.f * S, 2.f * S);
-	DrawRect(Orange, W / 2.f - 296.f * S, B + 11.f * S, 558.f * S * Done, 2.f * S);
+	DrawRect(Slate, Centre - 279.f * S, B + 11.f * S, 558.f * S, 2.f * S);
+	DrawRect(Orange, Centre - 279.f * S, B + 11.f * S, 558.f * S * Done, 2.f * S);
 }

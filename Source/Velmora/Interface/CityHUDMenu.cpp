@@ -116,7 +116,8 @@ void ACityHUD::DrawCredits(float W, float H)
 	const float T = (H - PanelH) / 2.f;
 	const float X = L + 30.f * S;
 	DrawRoundedRect(this, L - S, T + 3.f * S, PanelW + 2.f * S, PanelH + 2.f * S, 17.f * S, ShadowColor);
-	DrawRoundedRect(this, L, T, PanelW, PanelH, 16.f * S, PanelColor);
+	// Opaque: the menu's title and buttons lie under it and read through a translucent body.
+	DrawRoundedRect(this, L, T, PanelW, PanelH, 16.f * S, OpaquePanelColor);
 
 	DrawLabel(UiText(14, Language), X, T + 30.f * S, 13.f, Mint, false);
 	DrawLabel(MakerName(), X, T + 62.f * S, 30.f, Cream, false);

@@ -78,7 +78,7 @@ namespace
 		/* 54 */ {u"Stop tour", u"Διακοπή"},
 		/* 55 */ {u"Click or press Space to stop", u"Κλικ ή Space για διακοπή"},
 		/* 56 */ {u"Wheel   Zoom      Right drag   Pan      Q / E   Rotate      Up / Down   Tilt      Pins   Explore      Esc   Menu",
-			u"Ροδέλα   Ζουμ      Δεξί κλικ   Μετακίνηση      Q / E   Περιστροφή      Πάνω / Κάτω   Κλίση      Esc   Μενού"},
+			u"Ροδέλα   Ζουμ      Δεξί κλικ   Μετακίνηση      Q / E   Περιστροφή      Πάνω / Κάτω   Κλίση      Πινέζες   Εξερεύνηση      Esc   Μενού"},
 		/* 57 */ {u"Wheel   Zoom      Right drag   Pan      Q / E   Rotate      Tab   Next view      Backspace   Return",
 			u"Ροδέλα   Ζουμ      Δεξί κλικ   Μετακίνηση      Q / E   Περιστροφή      Tab   Επόμενη θέα      Backspace   Πίσω"},
 		/* 58 */ {u"Stick   Move      Right stick   Rotate      LT / RT   Zoom      LB / RB   Landmarks      B   Back",
