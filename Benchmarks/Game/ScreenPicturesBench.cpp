@@ -1,7 +1,7 @@
 // Pictures of every screen of the program, rendered headless through the real
 // renderer at a window size and in a language of the benchmark's arguments
 // (width, height, 0 English / 1 Greek): the title menu, the credits, the map
-// with its title panel and a pin's tooltip, a landmark focused (the mill with
+// with its title panel, a pin's and a parking sign's tooltip, a landmark focused (the mill with
 // its sub-views and link, the fortress and the clock tower with their
 // companion buttons, two plain landmarks), the tour under way, the fly-over,
 // the ride from outside and from the driver's seat, a call of the technician
@@ -154,7 +154,8 @@ static void ScreenPictures(benchmark::State& State)
 		Camera->StartTechnicianGame();
 		Program.Frames(120);
 		Program.Picture(TEXT("DriveCall"));
-		// An arrival with the clean drive bonus, as its toast shows it.
+		// An arrival with the clean drive bonus, as its toast shows it; the score card counts it.
+		Camera->Score += 450;
 		Camera->ToastText = UiText(21, bGreek ? 1 : 0) + TEXT("450   ") + UiText(25, bGreek ? 1 : 0);
 		Camera->ToastTime = 2.2f;
 		Program.Frames(2);
