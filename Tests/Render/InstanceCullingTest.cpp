@@ -214,9 +214,14 @@ TEST_F(InstanceCulling, CompactedInstancesShowAndCastWhereTheyAre)
 
 TEST_F(InstanceCulling, LargeSetsSkipClustersWhoseInstancesAreAllBelowHalfAPixel)
 {
-	// 300 instances in clusters of 128: at 12.5 cm a pixel, cubes of 2 cm
-	// (radius 1.7 cm) are far below half a pixel, 1 m ones are not.
-	ASSERT_EQ(FGLScenePass::ClusterSize, 128u);
+	// 300 instances, the last cluster short: at 12.5 cm a pixel, cubes of
+	// 2 cm (radius 1.7 cm) are far below half a pixel, 1 m ones are not.
+	// Each cluster's instances stand together (a square block), so the set
+	// keeps its order.
+	constexpr int Count = 300, Size = int(FGLScenePass::ClusterSize);
+	constexpr int Clusters = (Count + Size - 1) / Size, Last = Count - (Clusters - 1) * Size;
+	static_assert(Count > int(FGLScenePass::SmallSetInstances) && Clusters >= 3, "a large set of a few clusters");
+	const int Side = int(std::ceil(std::sqrt(double(Size)))), PerRow = int(std::ceil(std::sqrt(double(Clusters))));
 	struct FLargeCase
 	{
 		const char* Name;
@@ -225,19 +230,22 @@ TEST_F(InstanceCulling, LargeSetsSkipClustersWhoseInstancesAreAllBelowHalfAPixel
 		int32_t ClustersCulled;
 	};
 	const std::vector<FLargeCase> Cases = {
-		{ "only the last cluster", { 260, 299 }, 300 - 256, 2 },
-		{ "one big instance keeps its cluster", { 5, 260 }, 128 + 44, 1 },
-		{ "nothing big", {}, 0, 3 },
+		{"only the last cluster", {Count - 2, Count - 1}, Last, Clusters - 1},
+		{"one big instance keeps its cluster", {5, Count - 1}, Size + Last, Clusters - 2},
+		{"nothing big", {}, 0, Clusters},
 	};
 	FGLScenePass& Scene = Device.GetScene();
 	for (const FLargeCase& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
 		std::vector<FInstanceTransform> Instances;
-		for (int i = 0; i < 300; ++i)
+		for (int i = 0; i < Count; ++i)
 		{
 			const bool bBig = std::find(C.BigInstances.begin(), C.BigInstances.end(), i) != C.BigInstances.end();
-			Instances.push_back(Placed((i % 20) * 100 - 1000, (i / 20) * 100 - 750, 50, bBig ? 1.f : 0.02f));
+			const int Block = i / Size, InBlock = i % Size;
+			const double X = (Block / PerRow) * (Side + 1) * 50.0 + (InBlock / Side) * 50.0 - 1000.0;
+			const double Y = (Block % PerRow) * (Side + 1) * 50.0 + (InBlock % Side) * 50.0 - 1500.0;
+			Instances.push_back(Placed(X, Y, 50, bBig ? 1.f : 0.02f));
 		}
 		const int32_t Set = Scene.CreateInstanceSet(Cube);
 		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
@@ -251,8 +259,8 @@ TEST_F(InstanceCulling, LargeSetsSkipClustersWhoseInstancesAreAllBelowHalfAPixel
 TEST_F(InstanceCulling, LargeSetsGivenScatteredAreCulledByWhereTheyStand)
 {
 	// 512 half-metre cubes in four blocks a kilometre apart, each instance in
-	// the next block: in the given order every cluster of 128 would span all
-	// four. Only the block around the origin is in view, all of it.
+	// the next block: in the given order every cluster would span all four.
+	// Only the block around the origin is in view, all of it.
 	FGLScenePass& Scene = Device.GetScene();
 	auto Spot = [](int i, int Axis) { return Axis == 0 ? (i / 4 % 8) * 100 - 350 : (i / 32) * 100 - 750; };
 	std::vector<FInstanceTransform> Instances;
@@ -264,7 +272,7 @@ TEST_F(InstanceCulling, LargeSetsGivenScatteredAreCulledByWhereTheyStand)
 	Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
 	const FSceneStats Stats = Draw(Set, TopDown(1600.f), FModelTransform(), false, false);
 	EXPECT_EQ(Stats.InstancedTriangles, 128 * CubeTriangles);
-	EXPECT_EQ(Stats.ClustersCulled, 3);
+	EXPECT_EQ(Stats.ClustersCulled, int32_t(3 * 128 / FGLScenePass::ClusterSize));
 	EXPECT_FALSE(IsBlue(0, 0));
 	// A partial update names instances in the caller's order: instance 1
 	// (of the second block) comes to the origin, and the block stays whole.

@@ -54,7 +54,9 @@ struct FSceneReduction
 class FGLScenePass
 {
 public:
-	static constexpr uint32_t ClusterSize = 128; // instances per culling cluster
+	// Instances per culling cluster: small, so that a cluster near the eye
+	// takes few others into full detail with it, and few out of view along.
+	static constexpr uint32_t ClusterSize = 16;
 	// Sets of at most this many instances are culled instance by instance and
 	// the visible ones drawn from a compacted copy; larger ones by cluster.
 	static constexpr uint32_t SmallSetInstances = 256;
