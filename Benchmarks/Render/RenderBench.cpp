@@ -376,6 +376,8 @@ void main() { oColor = vec4(0.6, 0.6, 0.6, 1.0); }
 			BusyCanvas(C);
 			if (bDraw)
 			{
+				// The same batch each time: drawn afresh, not kept as it would be.
+				C.Device.ForgetCanvasLayer();
 				C.Device.DrawCanvas();
 				glFinish();
 			}

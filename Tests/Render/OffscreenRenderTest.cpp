@@ -214,5 +214,54 @@ TEST_P(OffscreenRender, CanvasBlendsGammaEncodedOverTheSceneAndScreenshotsReadBa
 	std::remove(Path.c_str());
 }
 
+TEST_P(OffscreenRender, TheSameCanvasIsKeptAndStillGoesOverEveryFrame)
+{
+	// The interface is kept in a layer while its batch stays the same and
+	// put over the frame on the way to the window; a frame read after that
+	// (a screenshot, a test) still shows it, and a change shows at once.
+	const FViewSetup View = MakeView(-90, 0, 0, 0, 5000, true, 1600.f);
+	struct FStep
+	{
+		const char* Name;
+		float Grey; // linear; below 0: no canvas this frame
+		bool bDrawsAgain;
+		int Expected; // encoded grey at the rectangle; below 0: the scene
+	};
+	const FStep Steps[] = {
+		{"first", 0.21586f, true, 128}, {"the same", 0.21586f, false, 128}, {"the same again", 0.21586f, false, 128},
+		{"changed", 0.f, true, 0}, {"none", -1.f, false, -1},
+		{"back as it was", 0.f, false, 0}, // the layer was kept through the frame without one
+	};
+	Draw(View, 0.f, false);
+	const FPixel Scene = At(30, 20);
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.Name);
+		Device.BeginFrame(W, H);
+		Device.GetScene().BeginFrame(View, Afternoon(), FScenePost());
+		Device.GetScene().AddMesh(Mesh, FModelTransform(), true);
+		Device.DrawScene();
+		if (Step.Grey >= 0.f)
+		{
+			Device.GetCanvas().AddRect({Step.Grey, Step.Grey, Step.Grey, 1.f}, 10, 10, 40, 20);
+			Device.DrawCanvas();
+		}
+		EXPECT_EQ(Device.GetCanvasDrawCalls() > 0, Step.bDrawsAgain);
+		Device.Present(W, H);
+		int32_t Fw = 0, Fh = 0;
+		ASSERT_TRUE(Device.ReadFrame(Frame, Fw, Fh));
+		const FPixel P = At(30, 20);
+		if (Step.Expected < 0)
+		{
+			EXPECT_EQ(P.Sum(), Scene.Sum());
+		}
+		else
+		{
+			EXPECT_NEAR(P.R, Step.Expected, 2);
+			EXPECT_NEAR(P.G, Step.Expected, 2);
+		}
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(DepthModes, OffscreenRender, ::testing::Values(true, false),
 	[](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "ReversedZ" : "ConventionalZ"; });

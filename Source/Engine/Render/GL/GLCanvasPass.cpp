@@ -1,6 +1,7 @@
 #include "Engine/Render/GL/GLCanvasPass.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -32,6 +33,38 @@ void main()
 	oColor = vec4(vColor.rgb, vColor.a * Coverage);
 }
 )";
+	// The layer over the frame, one triangle covering the viewport.
+	const char* const CompositeVs = R"(
+void main()
+{
+	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+	gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+	const char* const CompositeFs = R"(
+uniform sampler2D uLayer;
+out vec4 oColor;
+void main()
+{
+	oColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
+	bool SameDraws(const std::vector<FCanvasBatch::FDraw>& A, const std::vector<FCanvasBatch::FDraw>& B)
+	{
+		if (A.size() != B.size())
+		{
+			return false;
+		}
+		for (size_t i = 0; i < A.size(); ++i)
+		{
+			if (A[i].FirstQuad != B[i].FirstQuad || A[i].QuadCount != B[i].QuadCount)
+			{
+				return false;
+			}
+		}
+		return true;
+	}
 }
 
 FGLCanvasPass::~FGLCanvasPass()
@@ -49,7 +82,21 @@ void FGLCanvasPass::Release()
 		glDeleteTextures(1, &AtlasTexture);
 		Vao = Vbo = Ibo = AtlasTexture = 0;
 	}
+	if (LayerFbo)
+	{
+		glDeleteFramebuffers(1, &LayerFbo);
+		glDeleteTextures(1, &LayerTexture);
+		LayerFbo = LayerTexture = 0;
+	}
+	if (CompositeVao)
+	{
+		glDeleteVertexArrays(1, &CompositeVao);
+		CompositeVao = 0;
+	}
+	LayerW = LayerH = 0;
+	LayerVertices.clear();
 	Program.Release();
+	CompositeProgram.Release();
 	VboCapacity = 0;
 }
 
@@ -62,6 +109,13 @@ bool FGLCanvasPass::Init(std::string& OutError)
 	}
 	ViewSizeLoc = Program.Uniform("uViewSize");
 	AtlasLoc = Program.Uniform("uAtlas");
+	if (!CompositeProgram.Build("canvas layer", CompositeVs, CompositeFs))
+	{
+		OutError = CompositeProgram.GetError();
+		return false;
+	}
+	CompositeLayerLoc = CompositeProgram.Uniform("uLayer");
+	glGenVertexArrays(1, &CompositeVao);
 
 	glGenVertexArrays(1, &Vao);
 	glGenBuffers(1, &Vbo);
@@ -117,6 +171,80 @@ void FGLCanvasPass::EnsureCapacity(size_t VertexCount)
 	glBindBuffer(GL_ARRAY_BUFFER, Vbo);
 	glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(NewCapacity * sizeof(FCanvasVertex)), nullptr, GL_STREAM_DRAW);
 	VboCapacity = NewCapacity;
+}
+
+void FGLCanvasPass::EnsureLayer(int32_t W, int32_t H)
+{
+	if (LayerFbo && LayerW == W && LayerH == H)
+	{
+		return;
+	}
+	if (!LayerFbo)
+	{
+		glGenFramebuffers(1, &LayerFbo);
+		glGenTextures(1, &LayerTexture);
+	}
+	glBindTexture(GL_TEXTURE_2D, LayerTexture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerTexture, 0);
+	LayerW = W;
+	LayerH = H;
+	LayerVertices.clear();
+}
+
+bool FGLCanvasPass::DrawLayer(FCanvasBatch& Batch, FGlyphAtlas& Atlas, int32_t& OutCalls)
+{
+	OutCalls = 0;
+	const std::vector<FCanvasVertex>& Vertices = Batch.GetVertices();
+	if (Vertices.empty() || Batch.GetWidth() <= 0 || Batch.GetHeight() <= 0)
+	{
+		// The atlas rows still go up, as Draw would send them.
+		Draw(Batch, Atlas);
+		return false;
+	}
+	int32_t First = 0, End = 0;
+	Atlas.GetDirtyRows(First, End);
+	EnsureLayer(Batch.GetWidth(), Batch.GetHeight());
+	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
+	const std::vector<FCanvasBatch::FDraw>& Draws = Batch.GetDraws();
+	const bool bSame = First >= End && LayerVertices.size() == Vertices.size() && SameDraws(LayerDraws, Draws)
+		&& std::memcmp(LayerVertices.data(), Vertices.data(), Vertices.size() * sizeof(FCanvasVertex)) == 0;
+	if (bSame)
+	{
+		return true;
+	}
+	// Blended over nothing, the canvas's own blend leaves colour times
+	// coverage and the coverage: what goes over the frame in one blend.
+	glViewport(0, 0, LayerW, LayerH);
+	glClearColor(0.f, 0.f, 0.f, 0.f);
+	glClear(GL_COLOR_BUFFER_BIT);
+	OutCalls = Draw(Batch, Atlas);
+	LayerVertices.assign(Vertices.begin(), Vertices.end());
+	LayerDraws.assign(Draws.begin(), Draws.end());
+	return true;
+}
+
+void FGLCanvasPass::Composite()
+{
+	glViewport(0, 0, LayerW, LayerH);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_FRAMEBUFFER_SRGB);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+	glUseProgram(CompositeProgram.Get());
+	glUniform1i(CompositeLayerLoc, 0);
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, LayerTexture);
+	glBindVertexArray(CompositeVao);
+	glDrawArrays(GL_TRIANGLES, 0, 3);
+	glBindVertexArray(0);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glDisable(GL_BLEND);
 }
 
 int32_t FGLCanvasPass::Draw(FCanvasBatch& Batch, FGlyphAtlas& Atlas)

@@ -22,6 +22,18 @@ void main()
 	oColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0);
 }
 )";
+	// The canvas layer holds colour times coverage and the coverage.
+	const char* const PresentCanvasFs = R"(
+uniform sampler2D uFrame;
+uniform sampler2D uLayer;
+out vec4 oColor;
+void main()
+{
+	ivec2 p = ivec2(gl_FragCoord.xy);
+	vec4 c = texelFetch(uLayer, p, 0);
+	oColor = c + texelFetch(uFrame, p, 0) * (1.0 - c.a);
+}
+)";
 } // namespace
 
 FGLRenderDevice::~FGLRenderDevice()
@@ -38,6 +50,7 @@ void FGLRenderDevice::Release()
 	Scene.Release();
 	CanvasPass.Release();
 	PresentProgram.Release();
+	PresentCanvasProgram.Release();
 	if (PresentVao)
 	{
 		glDeleteVertexArrays(1, &PresentVao);
@@ -85,6 +98,13 @@ bool FGLRenderDevice::Init(std::string& OutError, bool bAllowReversedZ)
 		OutError = PresentProgram.GetError();
 		return false;
 	}
+	if (!PresentCanvasProgram.Build("present with the interface", PresentVs, PresentCanvasFs))
+	{
+		OutError = PresentCanvasProgram.GetError();
+		return false;
+	}
+	PresentCanvasFrameLoc = PresentCanvasProgram.Uniform("uFrame");
+	PresentCanvasLayerLoc = PresentCanvasProgram.Uniform("uLayer");
 	glGenVertexArrays(1, &PresentVao);
 	bInitialised = true;
 	return true;
@@ -126,6 +146,7 @@ void FGLRenderDevice::BeginFrame(int32_t Width, int32_t Height)
 	Atlas.BeginFrame();
 	Canvas.Begin(TargetW, TargetH);
 	CanvasDrawCalls = 0;
+	bCanvasPending = false;
 }
 
 void FGLRenderDevice::BindFrameTarget()
@@ -141,8 +162,20 @@ void FGLRenderDevice::DrawScene()
 
 void FGLRenderDevice::DrawCanvas()
 {
+	CompositeCanvas(); // a second batch in one frame goes over the first
+	bCanvasPending = CanvasPass.DrawLayer(Canvas, Atlas, CanvasDrawCalls);
 	glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-	CanvasDrawCalls = CanvasPass.Draw(Canvas, Atlas);
+}
+
+void FGLRenderDevice::CompositeCanvas()
+{
+	if (!bCanvasPending)
+	{
+		return;
+	}
+	glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+	CanvasPass.Composite();
+	bCanvasPending = false;
 }
 
 bool FGLRenderDevice::ReadFrame(std::vector<uint8_t>& OutRgba, int32_t& OutWidth, int32_t& OutHeight)
@@ -151,6 +184,7 @@ bool FGLRenderDevice::ReadFrame(std::vector<uint8_t>& OutRgba, int32_t& OutWidth
 	{
 		return false;
 	}
+	CompositeCanvas();
 	OutWidth = TargetW;
 	OutHeight = TargetH;
 	const size_t Row = size_t(TargetW) * 4;
@@ -186,6 +220,7 @@ void FGLRenderDevice::Present(int32_t DrawableW, int32_t DrawableH)
 	glDisable(GL_FRAMEBUFFER_SRGB);
 	if (DrawableW != TargetW || DrawableH != TargetH)
 	{
+		CompositeCanvas();
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo);
 		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 		glBlitFramebuffer(0, 0, TargetW, TargetH, 0, 0, DrawableW, DrawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -197,11 +232,23 @@ void FGLRenderDevice::Present(int32_t DrawableW, int32_t DrawableH)
 	glDisable(GL_DEPTH_TEST);
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_BLEND);
-	glUseProgram(PresentProgram.Get());
+	// With the canvas put over the frame on the way; the target is left
+	// without it, and gets it if it is read afterwards.
+	glUseProgram(bCanvasPending ? PresentCanvasProgram.Get() : PresentProgram.Get());
+	if (bCanvasPending)
+	{
+		glUniform1i(PresentCanvasFrameLoc, 0);
+		glUniform1i(PresentCanvasLayerLoc, 1);
+		glActiveTexture(GL_TEXTURE1);
+		glBindTexture(GL_TEXTURE_2D, CanvasPass.GetLayerTexture());
+	}
 	glActiveTexture(GL_TEXTURE0);
 	glBindTexture(GL_TEXTURE_2D, ColorTexture);
 	glBindVertexArray(PresentVao);
 	glDrawArrays(GL_TRIANGLES, 0, 3);
 	glBindVertexArray(0);
 	glBindTexture(GL_TEXTURE_2D, 0);
+	glActiveTexture(GL_TEXTURE1);
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glActiveTexture(GL_TEXTURE0);
 }

@@ -37,7 +37,11 @@ public:
 	void BeginFrame(int32_t Width, int32_t Height);
 	void BindFrameTarget();
 	void DrawScene();  // the scene pass as filled by the caller
-	void DrawCanvas(); // the canvas batch over it
+	// The canvas batch over it: drawn into the canvas pass's layer, which
+	// goes over the frame as it is read or copied to the window.
+	void DrawCanvas();
+	// The next DrawCanvas draws its layer afresh even for the same batch.
+	void ForgetCanvasLayer() { CanvasPass.ForgetLayer(); }
 	// The finished frame as RGBA rows top to bottom (opaque).
 	bool ReadFrame(std::vector<uint8_t>& OutRgba, int32_t& OutWidth, int32_t& OutHeight);
 	// Copies the frame to the default framebuffer of DrawableW x DrawableH.
@@ -53,6 +57,9 @@ public:
 
 private:
 	void EnsureTarget(int32_t Width, int32_t Height);
+	// Puts the canvas layer over the frame target, if this frame has one not
+	// yet put there.
+	void CompositeCanvas();
 
 	FGLDeviceInfo Info;
 	FGlyphAtlas Atlas;
@@ -64,7 +71,11 @@ private:
 	// software rasteriser compiles a program of its own at first use that
 	// costs more than this one.
 	FGLProgram PresentProgram;
+	// The same with the canvas layer put over the frame on the way.
+	FGLProgram PresentCanvasProgram;
+	GLint PresentCanvasFrameLoc = -1, PresentCanvasLayerLoc = -1;
 	GLuint PresentVao = 0;
+	bool bCanvasPending = false; // the layer holds this frame's canvas, the target not yet
 	int32_t TargetW = 0, TargetH = 0;
 	int32_t CanvasDrawCalls = 0;
 	bool bInitialised = false;

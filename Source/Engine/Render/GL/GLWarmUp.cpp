@@ -93,9 +93,12 @@ void FGLRenderDevice::WarmUp(int32_t Width, int32_t Height)
 	FGlyphAtlas WarmAtlas;
 	WarmCanvas.Begin(Width, Height);
 	WarmCanvas.AddRect({0.1f, 0.2f, 0.3f, 0.5f}, 10.f, 10.f, 100.f, 40.f);
-	glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-	CanvasPass.Draw(WarmCanvas, WarmAtlas);
+	int32_t Calls = 0;
+	bCanvasPending = CanvasPass.DrawLayer(WarmCanvas, WarmAtlas, Calls);
 	Present(Width, Height);
+	// And the layer's own blend over the target, as a screenshot takes it.
+	CompositeCanvas();
+	CanvasPass.ForgetLayer();
 
 	for (int32_t Set : Sets)
 	{
