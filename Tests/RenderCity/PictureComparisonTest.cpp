@@ -1,7 +1,7 @@
 // The renderer's reductions (levels of detail, culling, cached layers) must
 // not change the picture to the eye: the demo city, traffic on, is drawn in
-// one world state with and without them, for the overview, the mill and a
-// street-level view, and at most 1 % of the pixels may differ by more than
+// one world state with and without them, for the overview, the mill, a
+// street-level view and the ride-along, and at most 1 % of the pixels may differ by more than
 // 8/255 in any channel. Both pictures go to PictureComparison/ in the build
 // folder for a look.
 
@@ -138,10 +138,11 @@ protected:
 	}
 
 	// Draws View both ways, keeps both pictures and checks the difference.
-	void ExpectSamePicture(const FSceneView& View, const char* Name)
+	void ExpectSamePicture(
+		const FSceneView& View, const char* Name, const FSceneReduction& Reduction = FSceneReduction())
 	{
 		const std::vector<uint8_t> Full = GCity->Draw(View, FSceneReduction::None());
-		const std::vector<uint8_t> Reduced = GCity->Draw(View, FSceneReduction());
+		const std::vector<uint8_t> Reduced = GCity->Draw(View, Reduction);
 		ASSERT_EQ(Full.size(), size_t(Width) * Height * 4);
 		const std::string Folder = std::string(VELMORA_TEST_BINARY_DIR) + "PictureComparison/";
 		mkdir(Folder.c_str(), 0755);
@@ -182,4 +183,22 @@ TEST_F(PictureComparison, MillAndStreetLevelLookTheSameWithAndWithoutTheReductio
 	Street.ViewInfo.FOV = 80.f;
 	Street.ViewInfo.PerspectiveNearClipPlane = 10.f;
 	ExpectSamePicture(Street, "Street");
+}
+
+TEST_F(PictureComparison, RideAlongLooksTheSameWithAndWithoutTheLevelsAndCulling)
+{
+	// From behind the car on the demo loop, street details on either side,
+	// the car's own shadow on the road: the levels of detail and the culling
+	// of instances and faces, each frame drawn afresh.
+	ACityCamera* Camera = GCity->Camera();
+	Camera->bDriverSeat = false;
+	Camera->StartRide();
+	ASSERT_TRUE(Camera->bRideActive);
+	for (int32 Frame = 0; Frame < 90; ++Frame)
+	{
+		GCity->Loop->Tick();
+	}
+	FSceneReduction Reduction;
+	Reduction.bStaticCache = false;
+	ExpectSamePicture(GCity->Loop->GetLastView(), "Ride", Reduction);
 }

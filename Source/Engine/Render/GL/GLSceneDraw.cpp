@@ -51,7 +51,7 @@ uint32_t FGLScenePass::PickRange(const FMesh& M, float Radius, bool bDropDown) c
 	{
 		for (uint32_t l = uint32_t(M.Levels.size()); l-- > 1;)
 		{
-			if (M.Levels[l].MaxRadius >= Radius)
+			if (M.Levels[l].MaxRadius >= Radius * LevelRadiusScale)
 			{
 				Level = l;
 				break;

@@ -73,6 +73,11 @@ public:
 	// shadow of the box and of the shape differ by less than a texel.
 	static constexpr float ShadowProxyTexels = 3.f;
 	static constexpr int32_t ShadowMapSize = 2048;
+	// A level of detail serves while the instance's radius on screen is at
+	// most its MaxRadius over this. Levels are made to stray at most half a
+	// pixel at their MaxRadius; at half of it they are used up to twice
+	// that radius, where they stray a pixel at most.
+	static constexpr float LevelRadiusScale = 0.5f;
 
 	~FGLScenePass();
 	// bReversedZ needs glClipControl (GL 4.5 or ARB_clip_control).
