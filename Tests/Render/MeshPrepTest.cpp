@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -220,6 +221,40 @@ TEST(MeshPrep, FaceGroupsHoldEveryTriangleAndFaceAwayOnlyWhenAllTheirFacesDo)
 		}
 		EXPECT_EQ(Away, C.Away);
 		EXPECT_EQ(Covered, M.Indices.size());
+	}
+}
+
+TEST(MeshPrep, FaceGroupsFaceAwayFromAConeOfViewsOnlyWhenAllTheirFacesDoFromEach)
+{
+	// A perspective eye sees the mesh within a cone of directions: a group
+	// is left out only when it faces away from every direction of it.
+	FPreparedMesh M = GridBox(3);
+	GroupByFacing(M);
+	ASSERT_EQ(M.Groups.size(), 6u);
+	struct FCase
+	{
+		const char* Name;
+		float Dir[3];
+		float SpreadDegrees;
+		int Away;
+	} Cases[] = {
+		{"along +X, a point", {1, 0, 0}, 0.f, 1},
+		{"along +X, 60 degrees around", {1, 0, 0}, 60.f, 1},
+		{"along +X, all around", {1, 0, 0}, 90.f, 0},
+		{"down the diagonal, a point", {0.5f, 0.5f, -0.7071f}, 0.f, 3},
+		{"down the diagonal, 40 degrees around", {0.5f, 0.5f, -0.7071f}, 40.f, 1},
+		{"down the diagonal, 50 degrees around", {0.5f, 0.5f, -0.7071f}, 50.f, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const float Spread = C.SpreadDegrees * 3.14159265f / 180.f;
+		int Away = 0;
+		for (const FFaceGroup& G : M.Groups)
+		{
+			Away += G.FacesAwayWithin(C.Dir, std::sin(Spread)) ? 1 : 0;
+		}
+		EXPECT_EQ(Away, C.Away);
 	}
 }
 

@@ -7,6 +7,8 @@
 
 #include "Engine/Render/SceneGeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,18 @@ struct FFaceGroup
 	bool FacesAway(const float Dir[3]) const
 	{
 		return Axis[0] * Dir[0] + Axis[1] * Dir[1] + Axis[2] * Dir[2] > SinHalfAngle + 1e-3f;
+	}
+	// The same for every view direction within a cone around the unit Dir
+	// whose half angle has the sine SinSpread: a perspective eye outside a
+	// sphere around the mesh sees each point of it within that cone.
+	bool FacesAwayWithin(const float Dir[3], float SinSpread) const
+	{
+		if (!(SinHalfAngle < 1.f) || !(SinSpread < 1.f))
+		{
+			return false;
+		}
+		const float Cos = std::clamp(Axis[0] * Dir[0] + Axis[1] * Dir[1] + Axis[2] * Dir[2], -1.f, 1.f);
+		return std::acos(Cos) + std::asin(SinSpread) + std::asin(SinHalfAngle) < 1.5697963f; // a right angle less 1e-3
 	}
 };
 

@@ -44,6 +44,68 @@ bool FGLScenePass::SeenFromAbove(const float Min[3], const float Max[3]) const
 	return -Max[2] * 0.9f >= 0.44f * std::sqrt(Hx * Hx + Hy * Hy);
 }
 
+bool FGLScenePass::FacingTest(
+	const FDrawItem& I, const float Model[16], const float Normal[9], float OutDir[3], float& OutSpread) const
+{
+	// The view direction in the mesh's own coordinates: through the
+	// transpose of the normal matrix.
+	auto ToMesh = [Normal, OutDir](const float W[3])
+	{
+		for (int k = 0; k < 3; ++k)
+		{
+			OutDir[k] = Normal[k * 3 + 0] * W[0] + Normal[k * 3 + 1] * W[1] + Normal[k * 3 + 2] * W[2];
+		}
+		const float Len = std::sqrt(OutDir[0] * OutDir[0] + OutDir[1] * OutDir[1] + OutDir[2] * OutDir[2]);
+		for (int k = 0; k < 3; ++k)
+		{
+			OutDir[k] = Len > 0.f ? OutDir[k] / Len : 0.f;
+		}
+		return Len > 0.f;
+	};
+	if (View.bOrthographic)
+	{
+		const float Forward[3] = {View.Forward.X, View.Forward.Y, View.Forward.Z};
+		OutSpread = 0.f;
+		return ToMesh(Forward);
+	}
+	// Perspective: the directions from the eye to the mesh's bounds lie within
+	// a cone around the one to their centre. Angles carry over into the
+	// mesh's coordinates only through a turn and a uniform scale.
+	if (!I.bHasBounds)
+	{
+		return false;
+	}
+	float Len2[3];
+	for (int c = 0; c < 3; ++c)
+	{
+		Len2[c] =
+			Model[c * 4] * Model[c * 4] + Model[c * 4 + 1] * Model[c * 4 + 1] + Model[c * 4 + 2] * Model[c * 4 + 2];
+	}
+	for (int c = 0; c < 3; ++c)
+	{
+		const int d = (c + 1) % 3;
+		const float Dot =
+			Model[c * 4] * Model[d * 4] + Model[c * 4 + 1] * Model[d * 4 + 1] + Model[c * 4 + 2] * Model[d * 4 + 2];
+		if (!(std::fabs(Len2[c] - Len2[0]) <= 1e-4f * Len2[0]) || !(std::fabs(Dot) <= 1e-4f * Len2[0]))
+		{
+			return false;
+		}
+	}
+	float Centre[3], Radius2 = 0.f;
+	for (int k = 0; k < 3; ++k)
+	{
+		Centre[k] = (I.WorldMin[k] + I.WorldMax[k]) * 0.5f;
+		Radius2 += (I.WorldMax[k] - I.WorldMin[k]) * (I.WorldMax[k] - I.WorldMin[k]) * 0.25f;
+	}
+	const float Distance2 = Centre[0] * Centre[0] + Centre[1] * Centre[1] + Centre[2] * Centre[2];
+	if (!(Distance2 > Radius2))
+	{
+		return false; // the eye may be inside
+	}
+	OutSpread = std::sqrt(Radius2 / Distance2);
+	return ToMesh(Centre);
+}
+
 uint32_t FGLScenePass::PickRange(const FMesh& M, float Radius, bool bDropDown) const
 {
 	uint32_t Level = 0;
@@ -273,29 +335,20 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		{
 			glBindVertexArray(M.Vao);
 			uint32_t Tris = M.IndexCount / 3;
-			if (!bShadowPass && Reduction.bCullFacingAway && View.bOrthographic && !M.Groups.empty())
+			float Dir[3] = {0, 0, 0}, Spread = 0.f;
+			const bool bFacing = !bShadowPass && Reduction.bCullFacingAway && !M.Groups.empty()
+				&& FacingTest(I, Model, Normal, Dir, Spread);
+			if (bFacing)
 			{
-				// The view direction in the mesh's own coordinates: through the
-				// transpose of the normal matrix.
-				float Dir[3];
-				for (int k = 0; k < 3; ++k)
-				{
-					Dir[k] = Normal[k * 3 + 0] * View.Forward.X + Normal[k * 3 + 1] * View.Forward.Y + Normal[k * 3 + 2] * View.Forward.Z;
-				}
-				const float Len = std::sqrt(Dir[0] * Dir[0] + Dir[1] * Dir[1] + Dir[2] * Dir[2]);
 				GroupCounts.clear();
 				GroupOffsets.clear();
 				Tris = 0;
 				uint32_t RunFirst = 0, RunCount = 0;
 				for (const FFaceGroup& G : M.Groups)
 				{
-					if (Len > 0.f)
+					if (View.bOrthographic ? G.FacesAway(Dir) : G.FacesAwayWithin(Dir, Spread))
 					{
-						const float Unit[3] = { Dir[0] / Len, Dir[1] / Len, Dir[2] / Len };
-						if (G.FacesAway(Unit))
-						{
-							continue;
-						}
+						continue;
 					}
 					if (RunCount > 0 && RunFirst + RunCount == G.First)
 					{

@@ -217,6 +217,12 @@ private:
 	// should draw them all as usual (all of them are visible).
 	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, bool bProxy,
 		const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown);
+	// The view direction for leaving out face groups of a plain mesh, in the
+	// mesh's coordinates, and the sine of the cone around it that holds
+	// every direction from the eye to the mesh (0 orthographic); false when
+	// the groups cannot be tested.
+	bool FacingTest(
+		const FDrawItem& Item, const float Model[16], const float Normal[9], float OutDir[3], float& OutSpread) const;
 	// What a mesh draws for an instance (or a cluster's largest) covering
 	// Radius on screen: a range number, level * 2 + 1 without the down faces.
 	uint32_t PickRange(const FMesh& Mesh, float Radius, bool bDropDown) const;
