@@ -216,8 +216,7 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	OverlayLoc.Shadowed = OverlayProgram.Uniform("uShadowed");
 	OverlayLoc.StaticMap = OverlayProgram.Uniform("uStaticMap");
 	OverlayLoc.WorkMap = OverlayProgram.Uniform("uWorkMap");
-	OverlayLoc.InvViewProj = OverlayProgram.Uniform("uInvViewProj");
-	OverlayLoc.ShadowTex = OverlayProgram.Uniform("uShadowTex");
+	OverlayLoc.ClipToMap = OverlayProgram.Uniform("uClipToMap");
 	OverlayLoc.Viewport = OverlayProgram.Uniform("uViewport");
 	OverlayLoc.FarDepth = OverlayProgram.Uniform("uFarDepth");
 	OverlayLoc.Reversed = OverlayProgram.Uniform("uReversed");
@@ -626,12 +625,15 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 	// A shadow falls away from the sun, from the caster down to the lowest
 	// point of the scene at the most: each caster's box, grown by the reach of
 	// the shadow's filter and normal offset, swept that far, bounds it.
-	constexpr size_t MaxRects = 16384;
 	OverlayRects.clear();
 	if (!(ToSun.Z > 0.05f))
 	{
 		return false;
 	}
+	// The rectangles mark cells of the screen, drawn as runs along each row:
+	// overlapping shadows are shaded once.
+	const int32_t CellsX = (W + OverlayCell - 1) / OverlayCell, CellsY = (H + OverlayCell - 1) / OverlayCell;
+	OverlayCells.assign(size_t(CellsX) * size_t(CellsY), 0);
 	float FloorZ = 3.0e38f;
 	for (const FDrawItem& I : Items)
 	{
@@ -642,7 +644,6 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 	// farther than that (at most 1.42 texels) from the caster's path of light
 	// is not touched.
 	const float Reach = Shadow.Fit.TexelWorld * 1.5f;
-	const float PixelX = 2.f / float(W), PixelY = 2.f / float(H);
 	auto AddBox = [&](const float Min[3], const float Max[3])
 	{
 		float Lo[3], Hi[3];
@@ -674,18 +675,20 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 		{
 			return true;
 		}
-		if (OverlayRects.size() >= MaxRects * 12)
+		// To pixels, a pixel more each side, then to cells.
+		X0 = std::max(X0, -1.f);
+		Y0 = std::max(Y0, -1.f);
+		X1 = std::min(X1, 1.f);
+		Y1 = std::min(Y1, 1.f);
+		const int32_t C0 = std::max(int32_t(std::floor((X0 + 1.f) * 0.5f * float(W))) - 1, 0) / OverlayCell;
+		const int32_t C1 = std::min(int32_t(std::ceil((X1 + 1.f) * 0.5f * float(W))) + 1, W - 1) / OverlayCell;
+		const int32_t R0 = std::max(int32_t(std::floor((Y0 + 1.f) * 0.5f * float(H))) - 1, 0) / OverlayCell;
+		const int32_t R1 = std::min(int32_t(std::ceil((Y1 + 1.f) * 0.5f * float(H))) + 1, H - 1) / OverlayCell;
+		for (int32_t R = R0; R <= R1; ++R)
 		{
-			return false;
+			std::fill_n(
+				OverlayCells.begin() + size_t(R) * size_t(CellsX) + size_t(C0), size_t(C1 - C0 + 1), uint8_t(1));
 		}
-		// A pixel more each side: a pixel whose centre the rectangle misses
-		// is not drawn.
-		X0 = std::max(X0 - PixelX, -1.f);
-		Y0 = std::max(Y0 - PixelY, -1.f);
-		X1 = std::min(X1 + PixelX, 1.f);
-		Y1 = std::min(Y1 + PixelY, 1.f);
-		const float Corners[12] = { X0, Y0, X1, Y0, X1, Y1, X0, Y0, X1, Y1, X0, Y1 };
-		OverlayRects.insert(OverlayRects.end(), Corners, Corners + 12);
 		return true;
 	};
 	for (const FDrawItem& I : Items)
@@ -735,6 +738,29 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 			}
 		}
 	}
+	for (int32_t R = 0; R < CellsY; ++R)
+	{
+		const uint8_t* Row = &OverlayCells[size_t(R) * size_t(CellsX)];
+		for (int32_t C = 0; C < CellsX;)
+		{
+			if (!Row[C])
+			{
+				++C;
+				continue;
+			}
+			const int32_t Begin = C;
+			while (C < CellsX && Row[C])
+			{
+				++C;
+			}
+			const float X0 = float(Begin * OverlayCell) / float(W) * 2.f - 1.f;
+			const float X1 = std::min(float(C * OverlayCell) / float(W), 1.f) * 2.f - 1.f;
+			const float Y0 = float(R * OverlayCell) / float(H) * 2.f - 1.f;
+			const float Y1 = std::min(float((R + 1) * OverlayCell) / float(H), 1.f) * 2.f - 1.f;
+			const float Corners[12] = {X0, Y0, X1, Y0, X1, Y1, X0, Y0, X1, Y1, X0, Y1};
+			OverlayRects.insert(OverlayRects.end(), Corners, Corners + 12);
+		}
+	}
 	return true;
 }
 
@@ -768,8 +794,12 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 	glUniform1i(OverlayLoc.Shadowed, 5);
 	glUniform1i(OverlayLoc.StaticMap, 3);
 	glUniform1i(OverlayLoc.WorkMap, 4);
-	glUniformMatrix4fv(OverlayLoc.InvViewProj, 1, GL_FALSE, InvViewProj.M);
-	glUniformMatrix4fv(OverlayLoc.ShadowTex, 1, GL_FALSE, Shadow.Fit.Tex);
+	// Clip space straight to map coordinates: the map's transform is affine,
+	// so the divide by w can come last.
+	FMat4f ShadowTex;
+	std::memcpy(ShadowTex.M, Shadow.Fit.Tex, sizeof(ShadowTex.M));
+	const FMat4f ClipToMap = FMat4f::Multiply(ShadowTex, InvViewProj);
+	glUniformMatrix4fv(OverlayLoc.ClipToMap, 1, GL_FALSE, ClipToMap.M);
 	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
 	glUniform1f(OverlayLoc.FarDepth, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
 	glUniform1f(OverlayLoc.Reversed, DepthMode == EDepthMode::Reversed ? 1.f : 0.f);

@@ -317,7 +317,7 @@ private:
 	FGLProgram OverlayProgram;
 	struct
 	{
-		GLint Depth, Shadowed, StaticMap, WorkMap, InvViewProj, ShadowTex, Viewport, FarDepth, Reversed, Vignette;
+		GLint Depth, Shadowed, StaticMap, WorkMap, ClipToMap, Viewport, FarDepth, Reversed, Vignette;
 	} OverlayLoc{};
 	FGLProgram LayerCopyProgram;
 	GLint LayerCopyLayerLoc = -1, LayerCopyDepthLoc = -1, LayerCopyVignetteLoc = -1;
@@ -330,6 +330,8 @@ private:
 	GLuint OverlayVao = 0, OverlayVbo = 0;
 	size_t OverlayVboBytes = 0;
 	std::vector<float> OverlayRects; // x, y in clip space, six corners a rectangle
+	static constexpr int32_t OverlayCell = 8; // pixels
+	std::vector<uint8_t> OverlayCells;
 	GLuint GridVao = 0, GridVbo = 0, GridIbo = 0;
 	GLsizei GridIndexCount = 0;
 	// The shadow map of the casters that stay put, redrawn only when they or

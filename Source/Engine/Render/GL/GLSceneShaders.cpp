@@ -259,8 +259,7 @@ uniform sampler2D uDepth;
 uniform sampler2D uShadowed;
 uniform sampler2DShadow uStaticMap;
 uniform sampler2DShadow uWorkMap;
-uniform mat4 uInvViewProj;  // clip to eye-relative world
-uniform mat4 uShadowTex;    // eye-relative world to map coordinates
+uniform mat4 uClipToMap; // clip to map coordinates, divided by w after
 uniform vec2 uViewport;
 uniform float uFarDepth;
 uniform float uReversed;
@@ -275,13 +274,18 @@ void main()
 		discard;
 	}
 	vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
-	vec4 w = uInvViewProj * vec4(ndc, uReversed > 0.5 ? d : d * 2.0 - 1.0, 1.0);
-	vec3 s = (uShadowTex * vec4(w.xyz / w.w, 1.0)).xyz;
+	vec4 m = uClipToMap * vec4(ndc, uReversed > 0.5 ? d : d * 2.0 - 1.0, 1.0);
+	vec3 s = m.xyz / m.w;
 	if (any(lessThanEqual(s, vec3(0.0))) || any(greaterThanEqual(s, vec3(1.0))))
 	{
 		discard;
 	}
-	if (texture(uStaticMap, s) < 0.5 || texture(uWorkMap, s) >= 0.5)
+	// Most pixels here are outside every moving shadow: that test first.
+	if (texture(uWorkMap, s) >= 0.5)
+	{
+		discard;
+	}
+	if (texture(uStaticMap, s) < 0.5)
 	{
 		discard;
 	}
