@@ -26,6 +26,8 @@ namespace
 		int32_t Width = W, Height = H;
 		bool bTower = true;
 		double CarX = 0.0;
+		bool bSecondCar = false; // at SecondCarX, 150 cm east of the first's lane, listed as moving
+		double SecondCarX = 0.0;
 	};
 
 	class StaticLayerCache : public ::testing::Test
@@ -41,6 +43,7 @@ namespace
 			Tower = Box(Scene, 300, 300, 0, 500, 500, 600, 200, 200, 200);
 			const int32_t CarMesh = Box(Scene, -100, -50, 0, 100, 50, 150, 40, 60, 230, true);
 			Car = Scene.CreateInstanceSet(CarMesh);
+			SecondCar = Scene.CreateInstanceSet(CarMesh);
 			World.View.Forward = { 0.f, 0.f, -1.f };
 			World.View.Right = { 0.f, 1.f, 0.f };
 			World.View.Up = { 1.f, 0.f, 0.f };
@@ -93,6 +96,13 @@ namespace
 				Scene.AddMesh(Tower, FModelTransform(), true);
 			}
 			Scene.AddInstances(Car, FModelTransform(), true);
+			if (World.bSecondCar)
+			{
+				T.Rows[0][3] = float(World.SecondCarX);
+				T.Rows[1][3] = -150.f;
+				Scene.UploadInstances(SecondCar, &T, 1);
+				Scene.AddInstances(SecondCar, FModelTransform(), true, true);
+			}
 			Device.DrawScene();
 			int32_t Fw = 0, Fh = 0;
 			EXPECT_TRUE(Device.ReadFrame(Pixels, Fw, Fh));
@@ -111,7 +121,7 @@ namespace
 
 		FSdlWindow Window;
 		FGLRenderDevice Device;
-		int32_t Ground = -1, Tower = -1, Car = -1;
+		int32_t Ground = -1, Tower = -1, Car = -1, SecondCar = -1;
 		FWorld World;
 		std::vector<uint8_t> Pixels;
 	};
@@ -268,4 +278,45 @@ TEST_F(StaticLayerCache, WithTheVignetteOnTheServedFrameIsTheFullFrame)
 	}
 	const size_t Corner = (size_t(2) * W + 2) * 4, Centre = (size_t(H / 2) * W + W / 2) * 4;
 	EXPECT_LT(Served[Corner + 1] + 4, Pixels[Centre + 1]) << "the corner is darkened";
+}
+
+TEST_F(StaticLayerCache, AMovingCarLeavesNoShadowBehindOnTheServedFrame)
+{
+	// The moving casters' own map is cleared only where they were and are.
+	// The first car drives off east; a second one turns up north-east of
+	// where it stood, whose shadow's pixels read the map where the first
+	// one's shadow was: there the served frame must show no shadow left
+	// behind, as the full frame shows none.
+	World.CarX = 0.0;
+	Settle();
+	World.bSecondCar = true;
+	World.SecondCarX = 100.0;
+	World.CarX = 500.0;
+	ASSERT_TRUE(Frame().bStaticLayerCached);
+	const std::vector<uint8_t> Served = Pixels;
+	Device.GetScene().SetReduction(FSceneReduction::None());
+	EXPECT_FALSE(Frame().bStaticLayerCached);
+	size_t Off = 0;
+	for (size_t p = 0; p < Pixels.size(); p += 4)
+	{
+		int Worst = 0;
+		for (int c = 0; c < 3; ++c)
+		{
+			Worst = std::max(Worst, std::abs(int(Pixels[p + c]) - int(Served[p + c])));
+		}
+		Off += Worst > 8 ? 1 : 0;
+	}
+	EXPECT_LE(Off, Pixels.size() / 4 / 100);
+	// Where the first car's shadow lay, beside the second's (x -140..-10,
+	// y -200..-155 on the ground: x up and y right, 0.2 pixels a centimetre).
+	size_t OffThere = 0;
+	for (int Y = 102; Y <= 128; ++Y)
+	{
+		for (int X = 120; X <= 129; ++X)
+		{
+			const size_t P = (size_t(Y) * W + size_t(X)) * 4;
+			OffThere += std::abs(int(Served[P + 1]) - int(Pixels[P + 1])) > 8 ? 1 : 0;
+		}
+	}
+	EXPECT_LE(OffThere, 6u) << "of 270 (the second car's shadow edge crosses them)";
 }

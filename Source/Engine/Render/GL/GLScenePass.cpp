@@ -297,6 +297,7 @@ void FGLScenePass::ForgetFrames()
 	LastShadowKey = 0;
 	bLayerValid = false;
 	LayerKey = PreviousLayerKey = 0;
+	bWorkMapAlone = false;
 }
 
 bool FGLScenePass::MarkChanged(FChangeClock& Change, uint64_t& StoredHash, const FModelTransform& Model)
@@ -903,13 +904,80 @@ void FGLScenePass::DrawMovingCasters(FShadowState& Shadow, bool bAlone, GLint Ta
 		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WorkShadowFbo);
 		glBlitFramebuffer(
 			0, 0, ShadowMapSize, ShadowMapSize, 0, 0, ShadowMapSize, ShadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+		bWorkMapAlone = false;
+	}
+	else
+	{
+		// Cleared where the moving casters may have drawn last frame and may
+		// draw now; the whole map after it held a copy of the static one.
+		int32_t Now[4];
+		MovingCasterTexels(ClipM, Now);
+		int32_t Clear[4] = {0, 0, ShadowMapSize, ShadowMapSize};
+		if (bWorkMapAlone)
+		{
+			for (int k = 0; k < 2; ++k)
+			{
+				Clear[k] = std::min(Now[k], WorkMapDirty[k]);
+				Clear[k + 2] = std::max(Now[k + 2], WorkMapDirty[k + 2]);
+			}
+		}
+		glBindFramebuffer(GL_FRAMEBUFFER, WorkShadowFbo);
+		glDepthMask(GL_TRUE);
+		glClearDepth(1.0);
+		if (Clear[2] > Clear[0] && Clear[3] > Clear[1])
+		{
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(Clear[0], Clear[1], Clear[2] - Clear[0], Clear[3] - Clear[1]);
+			glClear(GL_DEPTH_BUFFER_BIT);
+			glDisable(GL_SCISSOR_TEST);
+		}
+		std::copy(Now, Now + 4, WorkMapDirty);
+		bWorkMapAlone = true;
 	}
 	const int64_t Before = Stats.ShadowTriangles;
-	DrawCasters(WorkShadowFbo, bAlone, 1, LightFrustum, ClipM, LightFoot);
+	DrawCasters(WorkShadowFbo, false, 1, LightFrustum, ClipM, LightFoot);
 	Stats.DynamicShadowCasters = Stats.ShadowTriangles > Before ? 1 : 0;
 	Shadow.Sampled = WorkShadowTexture;
 	Shadow.bMovingAlone = bAlone;
 	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(TargetFbo));
+}
+
+void FGLScenePass::MovingCasterTexels(const FMat4f& LightClip, int32_t Out[4]) const
+{
+	// The moving casters' boxes across the light, two texels more each side
+	// for the rasteriser's rounding.
+	float X0 = 3.0e38f, Y0 = 3.0e38f, X1 = -3.0e38f, Y1 = -3.0e38f;
+	for (const FDrawItem& I : Items)
+	{
+		if (!I.bCastShadow || !I.bDynamic)
+		{
+			continue;
+		}
+		for (int c = 0; c < 8; ++c)
+		{
+			const float P[4] = {(c & 1) ? I.WorldMax[0] : I.WorldMin[0], (c & 2) ? I.WorldMax[1] : I.WorldMin[1],
+				(c & 4) ? I.WorldMax[2] : I.WorldMin[2], 1.f};
+			float Clip[4];
+			LightClip.Transform(P, Clip);
+			X0 = std::min(X0, Clip[0]);
+			X1 = std::max(X1, Clip[0]);
+			Y0 = std::min(Y0, Clip[1]);
+			Y1 = std::max(Y1, Clip[1]);
+		}
+	}
+	auto Texel = [](float Ndc, int32_t Pad)
+	{
+		const float T = (std::min(std::max(Ndc, -1.f), 1.f) * 0.5f + 0.5f) * float(ShadowMapSize);
+		return std::min(std::max(int32_t(std::floor(T)) + Pad, 0), ShadowMapSize);
+	};
+	Out[0] = Texel(X0, -2);
+	Out[1] = Texel(Y0, -2);
+	Out[2] = Texel(X1, 3);
+	Out[3] = Texel(Y1, 3);
+	if (!(X1 >= X0) || !(Y1 >= Y0))
+	{
+		Out[0] = Out[1] = Out[2] = Out[3] = 0;
+	}
 }
 
 void FGLScenePass::SetMainPassDepth()

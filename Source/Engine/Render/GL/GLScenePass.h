@@ -339,6 +339,14 @@ private:
 	// casters that move (traffic, the car) drawn over it each frame.
 	GLuint ShadowFbo = 0, ShadowTexture = 0;
 	GLuint WorkShadowFbo = 0, WorkShadowTexture = 0;
+	// While the working map holds the moving casters alone, the texels they
+	// may have darkened (x0, y0, x1, y1, end exclusive); the rest is clear.
+	// Only that part and this frame's are cleared: the city's traffic covers
+	// a small part of the map.
+	bool bWorkMapAlone = false;
+	int32_t WorkMapDirty[4] = {0, 0, 0, 0};
+	// The texels of the map the moving casters can darken this frame.
+	void MovingCasterTexels(const FMat4f& LightClip, int32_t Out[4]) const;
 	uint64_t FrameIndex = 0;
 
 	std::vector<FMesh> Meshes;
