@@ -508,3 +508,87 @@ TEST_F(InstanceCulling, LevelsFollowTheSizeOnScreenInSmallAndLargeSets)
 		Scene.DestroyInstanceSet(Set);
 	}
 }
+
+TEST_F(InstanceCulling, MovingCastersFarFromTheEyeCastAtTheLevelTheViewSeesThemAt)
+{
+	// Moving casters are drawn into the map each frame: past what the map's
+	// texels show, their level follows the size of their shadow on screen. A
+	// ball of 3 m radius 10 m ahead of a walker and 150 m ahead: the same in
+	// the map, a few pixels across on screen when far.
+	std::vector<FSceneVertex> V;
+	std::vector<uint32_t> I;
+	const float GMin[3] = {-60000, -60000, -20}, GMax[3] = {60000, 60000, 0};
+	const uint8_t Green[4] = {110, 150, 90, 255};
+	AppendBox(V, I, GMin, GMax, Green);
+	FGLScenePass& Scene = Device.GetScene();
+	const int32_t WideGround = Scene.CreateMesh();
+	Scene.UploadMesh(WideGround, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()));
+	// A smooth ball of 1 m radius, which simplifies by its size.
+	V.clear();
+	I.clear();
+	constexpr int Rings = 12, Segments = 16;
+	for (int r = 0; r <= Rings; ++r)
+	{
+		for (int g = 0; g <= Segments; ++g)
+		{
+			const double Up = 3.14159265 * r / Rings, Around = 2 * 3.14159265 * g / Segments;
+			const float N[3] = {
+				float(std::sin(Up) * std::cos(Around)), float(std::sin(Up) * std::sin(Around)), float(std::cos(Up))};
+			FSceneVertex P{};
+			for (int k = 0; k < 3; ++k)
+			{
+				P.Position[k] = N[k] * 100.f;
+				P.Normal[k] = int16_t(N[k] * 32767.f);
+			}
+			P.Color[0] = P.Color[1] = P.Color[2] = 150;
+			P.Color[3] = 255;
+			V.push_back(P);
+		}
+	}
+	for (int r = 0; r < Rings; ++r)
+	{
+		for (int g = 0; g < Segments; ++g)
+		{
+			const uint32_t A = uint32_t(r * (Segments + 1) + g), B = A + 1, C = A + Segments + 1, D = C + 1;
+			I.insert(I.end(), {A, C, B, B, C, D});
+		}
+	}
+	const int32_t Kind = Scene.CreateMesh();
+	Scene.UploadMesh(Kind, V.data(), uint32_t(V.size()), I.data(), uint32_t(I.size()), true);
+	FViewSetup View;
+	View.Forward = {1.f, 0.f, 0.f};
+	View.Right = {0.f, 1.f, 0.f};
+	View.Up = {0.f, 0.f, 1.f};
+	View.Eye[2] = 170.0;
+	View.FieldOfViewDegrees = 74.f;
+	View.ViewportWidth = W;
+	View.ViewportHeight = H;
+	FSceneLighting Light = Afternoon(true);
+	Light.ShadowDistance = 20000.f;
+	Scene.SetReduction(FSceneReduction());
+	int64_t Each[2] = {0, 0};
+	for (int Far = 0; Far < 2; ++Far)
+	{
+		SCOPED_TRACE(Far ? "far" : "near");
+		const double X = Far ? 15000.0 : 1000.0;
+		const std::vector<FInstanceTransform> Instances = {
+			Placed(X, -700, 300, 3), Placed(X, 0, 300, 3), Placed(X, 700, 300, 3)};
+		const int32_t Set = Scene.CreateInstanceSet(Kind);
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		Scene.UploadInstances(Set, Instances.data(), uint32_t(Instances.size()));
+		Scene.ForgetFrames();
+		Device.BeginFrame(W, H);
+		Scene.BeginFrame(View, Light, FScenePost());
+		Scene.AddMesh(WideGround, FModelTransform(), true);
+		Scene.AddInstances(Set, FModelTransform(), true, true);
+		Device.DrawScene();
+		const FSceneStats& Stats = Scene.GetStats();
+		EXPECT_EQ(Stats.ShadowProxyInstances, 0);
+		// The ground in the map of what stays put, the shapes over it.
+		Each[Far] = (Stats.ShadowTriangles - 12) / int64_t(Instances.size());
+		EXPECT_EQ(Stats.ShadowTriangles, 12 + Each[Far] * int64_t(Instances.size()));
+		Scene.DestroyInstanceSet(Set);
+	}
+	EXPECT_LT(Each[1], Each[0]);
+	EXPECT_GT(Each[1], 0);
+}

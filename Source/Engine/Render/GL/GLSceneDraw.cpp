@@ -106,6 +106,24 @@ bool FGLScenePass::FacingTest(
 	return ToMesh(Centre);
 }
 
+float FGLScenePass::MovingShadowRadius(
+	const FFootprint& ViewFoot, const float Min[3], const float Max[3], float Radius, float InMap) const
+{
+	// A moving caster is drawn into the map afresh each frame, so its level
+	// may follow the view too: its shadow, on the ground the box stands on
+	// and down-sun of it, shows no finer than the view sees it there.
+	const FVec3f L = Normalized(Lighting.SunDirection);
+	const float Reach = (Max[2] - Min[2]) / std::max(-L.Z, 0.2f);
+	const float Along[3] = {L.X * Reach, L.Y * Reach, L.Z * Reach};
+	float Mn[3], Mx[3];
+	for (int k = 0; k < 3; ++k)
+	{
+		Mn[k] = std::min(Min[k], Min[k] + Along[k]);
+		Mx[k] = std::max(Max[k], Max[k] + Along[k]);
+	}
+	return std::min(InMap, ViewFoot.Project(Radius, NearestDepth(ViewFoot.Forward, Mn, Mx)));
+}
+
 uint32_t FGLScenePass::PickRange(const FMesh& M, float Radius, bool bDropDown) const
 {
 	uint32_t Level = 0;
@@ -172,7 +190,7 @@ void FGLScenePass::DrawInstanceRun(FInstanceSet& S, const FMesh& M, GLuint Buffe
 }
 
 bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh& M, bool bShadowPass, bool bProxy,
-	const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown)
+	const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown, const FFootprint* MovingViewFoot)
 {
 	// Each instance's bounding sphere, from the mesh's, in eye-relative world
 	// coordinates: outside the pass, shrunk out of sight (traffic parks its
@@ -214,7 +232,9 @@ bool FGLScenePass::DrawSmallSet(const FDrawItem& I, FInstanceSet& S, const FMesh
 		{
 			continue;
 		}
-		const uint32_t Range = PickRange(M, OnScreen, bMayDropDown && SeenFromAbove(Mn, Mx));
+		const float LevelRadius =
+			MovingViewFoot ? MovingShadowRadius(*MovingViewFoot, Mn, Mx, Radius, OnScreen) : OnScreen;
+		const uint32_t Range = PickRange(M, LevelRadius, bMayDropDown && SeenFromAbove(Mn, Mx));
 		CompactScratch.push_back(T);
 		CompactRanges.push_back(uint8_t(Range));
 		RangeMask |= 1u << Range;
@@ -275,6 +295,7 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 	const GLint SceneMvpLoc = SceneLoc[Program].Mvp, NormalLoc = SceneLoc[Program].NormalMat,
 		ShadowModelLoc = SceneLoc[Program].ShadowModel, MvpLoc = ShadowMvpLoc[V];
 	float Model[16], Normal[9];
+	const FFootprint ViewFoot = MakeViewFootprint(View, std::max(View.ViewportWidth, 1));
 	for (const FDrawItem& I : Items)
 	{
 		if ((bShadowPass && !I.bCastShadow) || (I.Set >= 0) != bInstancedItems ||
@@ -407,7 +428,9 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 		// Down faces can go only in the main pass (shadows cast from both
 		// sides), for upright instances of an upright component.
 		const bool bMayDropDown = !bShadowPass && Reduction.bCullDownFaces && S.bUpright && IsUpright(I.Model.Rows);
-		if (S.Local.size() == S.Count && DrawSmallSet(I, S, M, bShadowPass, bProxy, Frustum, Foot, bMayDropDown))
+		const FFootprint* MovingViewFoot = bShadowPass && I.bDynamic && Reduction.bLevels ? &ViewFoot : nullptr;
+		if (S.Local.size() == S.Count
+			&& DrawSmallSet(I, S, M, bShadowPass, bProxy, Frustum, Foot, bMayDropDown, MovingViewFoot))
 		{
 			if (bProxy)
 			{
@@ -454,7 +477,10 @@ void FGLScenePass::DrawItems(bool bShadowPass, bool bInstancedItems, const FFrus
 			const bool bSeen = bInView && OnScreen >= MinRadius;
 			if (bSeen)
 			{
-				const uint32_t Range = PickRange(M, OnScreen, bMayDropDown && SeenFromAbove(Mn, Mx));
+				const float LevelRadius = MovingViewFoot
+					? MovingShadowRadius(*MovingViewFoot, Mn, Mx, C.MaxScale * RadiusScale, OnScreen)
+					: OnScreen;
+				const uint32_t Range = PickRange(M, LevelRadius, bMayDropDown && SeenFromAbove(Mn, Mx));
 				if (RunCount > 0 && Range != RunRange)
 				{
 					Flush();

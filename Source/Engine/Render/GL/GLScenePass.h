@@ -216,7 +216,12 @@ private:
 	// Draws the instances of a small set that the pass sees; false when it
 	// should draw them all as usual (all of them are visible).
 	bool DrawSmallSet(const FDrawItem& Item, FInstanceSet& Set, const FMesh& Mesh, bool bShadowPass, bool bProxy,
-		const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown);
+		const FFrustum& Frustum, const FFootprint& Foot, bool bMayDropDown, const FFootprint* MovingViewFoot);
+	// The radius that picks the level of a moving caster in the shadow pass:
+	// its radius in the map (InMap, texels), or that of its shadow on screen
+	// where the view sees it smaller (ViewFoot: the view's footprint).
+	float MovingShadowRadius(
+		const FFootprint& ViewFoot, const float Min[3], const float Max[3], float Radius, float InMap) const;
 	// The view direction for leaving out face groups of a plain mesh, in the
 	// mesh's coordinates, and the sine of the cone around it that holds
 	// every direction from the eye to the mesh (0 orthographic); false when
