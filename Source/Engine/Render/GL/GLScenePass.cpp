@@ -212,14 +212,10 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	LayerCopyLayerLoc = LayerCopyProgram.Uniform("uLayer");
 	LayerCopyDepthLoc = LayerCopyProgram.Uniform("uLayerDepth");
 	LayerCopyVignetteLoc = LayerCopyProgram.Uniform("uVignette");
-	OverlayLoc.Depth = OverlayProgram.Uniform("uDepth");
+	OverlayLoc.MapPoint = OverlayProgram.Uniform("uMapPoint");
 	OverlayLoc.Shadowed = OverlayProgram.Uniform("uShadowed");
-	OverlayLoc.StaticMap = OverlayProgram.Uniform("uStaticMap");
 	OverlayLoc.WorkMap = OverlayProgram.Uniform("uWorkMap");
-	OverlayLoc.ClipToMap = OverlayProgram.Uniform("uClipToMap");
 	OverlayLoc.Viewport = OverlayProgram.Uniform("uViewport");
-	OverlayLoc.FarDepth = OverlayProgram.Uniform("uFarDepth");
-	OverlayLoc.Reversed = OverlayProgram.Uniform("uReversed");
 	OverlayLoc.Vignette = OverlayProgram.Uniform("uVignette");
 	BuildScreenGrid();
 	glGenVertexArrays(1, &OverlayVao);
@@ -454,11 +450,18 @@ void FGLScenePass::Render()
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
 			BeginMainPass(W, H);
+			const float NoPoint[4] = {0.f, 0.f, 0.f, 0.f};
+			glClearBufferfv(GL_COLOR, 2, NoPoint);
 			// What stays put, with the shadows of what stays put only.
 			DrawScene(Shadow, ShadowTexture, Terms, Frustum, ViewProj, ViewFoot, 0, true);
 			if (Lighting.bSky)
 			{
+				// Into the colour alone: the sky's pixels keep no point in the map.
+				const GLenum ColourOnly = GL_COLOR_ATTACHMENT0;
+				glDrawBuffers(1, &ColourOnly);
 				DrawSky(Terms, W, H);
+				const GLenum All[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+				glDrawBuffers(3, All);
 			}
 			LayerKey = Key;
 			bLayerValid = true;
@@ -568,6 +571,11 @@ bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
 	glGenFramebuffers(1, &LayerFbo);
 	glGenTextures(1, &LayerColor);
 	glGenTextures(1, &LayerShadowed);
+	glGenTextures(1, &LayerMapPoint);
+	glBindTexture(GL_TEXTURE_2D, LayerMapPoint);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 	glGenTextures(1, &LayerDepth);
 	for (GLuint Texture : { LayerColor, LayerShadowed })
 	{
@@ -592,9 +600,10 @@ bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
 	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerColor, 0);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, LayerShadowed, 0);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, LayerMapPoint, 0);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, LayerDepth, 0);
-	const GLenum Buffers[2] = { GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1 };
-	glDrawBuffers(2, Buffers);
+	const GLenum Buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+	glDrawBuffers(3, Buffers);
 	const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	if (!bComplete)
@@ -614,9 +623,10 @@ void FGLScenePass::ReleaseStaticLayer()
 		glDeleteFramebuffers(1, &LayerFbo);
 		glDeleteTextures(1, &LayerColor);
 		glDeleteTextures(1, &LayerShadowed);
+		glDeleteTextures(1, &LayerMapPoint);
 		glDeleteTextures(1, &LayerDepth);
 	}
-	LayerFbo = LayerColor = LayerShadowed = LayerDepth = 0;
+	LayerFbo = LayerColor = LayerShadowed = LayerMapPoint = LayerDepth = 0;
 	LayerW = LayerH = 0;
 	bLayerValid = false;
 }
@@ -767,11 +777,6 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 
 void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t W, int32_t H)
 {
-	FMat4f InvViewProj;
-	if (!ViewProj.Invert(InvViewProj))
-	{
-		return;
-	}
 	const bool bRects = BuildShadowRects(Shadow, ToSun, ViewProj, W, H);
 	if (bRects && OverlayRects.empty())
 	{
@@ -783,27 +788,16 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 	glDisable(GL_BLEND);
 	glUseProgram(OverlayProgram.Get());
 	glActiveTexture(GL_TEXTURE2);
-	glBindTexture(GL_TEXTURE_2D, LayerDepth);
+	glBindTexture(GL_TEXTURE_2D, LayerMapPoint);
 	glActiveTexture(GL_TEXTURE5);
 	glBindTexture(GL_TEXTURE_2D, LayerShadowed);
-	glActiveTexture(GL_TEXTURE3);
-	glBindTexture(GL_TEXTURE_2D, ShadowTexture);
 	glActiveTexture(GL_TEXTURE4);
 	glBindTexture(GL_TEXTURE_2D, Shadow.Sampled);
 	glActiveTexture(GL_TEXTURE0);
-	glUniform1i(OverlayLoc.Depth, 2);
+	glUniform1i(OverlayLoc.MapPoint, 2);
 	glUniform1i(OverlayLoc.Shadowed, 5);
-	glUniform1i(OverlayLoc.StaticMap, 3);
 	glUniform1i(OverlayLoc.WorkMap, 4);
-	// Clip space straight to map coordinates: the map's transform is affine,
-	// so the divide by w can come last.
-	FMat4f ShadowTex;
-	std::memcpy(ShadowTex.M, Shadow.Fit.Tex, sizeof(ShadowTex.M));
-	const FMat4f ClipToMap = FMat4f::Multiply(ShadowTex, InvViewProj);
-	glUniformMatrix4fv(OverlayLoc.ClipToMap, 1, GL_FALSE, ClipToMap.M);
 	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
-	glUniform1f(OverlayLoc.FarDepth, DepthMode == EDepthMode::Reversed ? 0.f : 1.f);
-	glUniform1f(OverlayLoc.Reversed, DepthMode == EDepthMode::Reversed ? 1.f : 0.f);
 	glUniform1f(OverlayLoc.Vignette, VignetteStrength());
 	if (bRects)
 	{
@@ -823,7 +817,7 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 		glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
 	}
 	glBindVertexArray(0);
-	for (GLenum Unit : { GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE4, GL_TEXTURE5 })
+	for (GLenum Unit : {GL_TEXTURE2, GL_TEXTURE4, GL_TEXTURE5})
 	{
 		glActiveTexture(Unit);
 		glBindTexture(GL_TEXTURE_2D, 0);

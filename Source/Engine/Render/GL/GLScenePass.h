@@ -322,12 +322,13 @@ private:
 	FGLProgram OverlayProgram;
 	struct
 	{
-		GLint Depth, Shadowed, StaticMap, WorkMap, ClipToMap, Viewport, FarDepth, Reversed, Vignette;
+		GLint MapPoint, Shadowed, WorkMap, Viewport, Vignette;
 	} OverlayLoc{};
 	FGLProgram LayerCopyProgram;
 	GLint LayerCopyLayerLoc = -1, LayerCopyDepthLoc = -1, LayerCopyVignetteLoc = -1;
-	// The cached layer: colour, the same in the sun's shadow, and depth.
-	GLuint LayerFbo = 0, LayerColor = 0, LayerShadowed = 0, LayerDepth = 0;
+	// The cached layer: colour, the same in the sun's shadow, each pixel's
+	// point in the sun's map with its light from the static casters, and depth.
+	GLuint LayerFbo = 0, LayerColor = 0, LayerShadowed = 0, LayerMapPoint = 0, LayerDepth = 0;
 	int32_t LayerW = 0, LayerH = 0;
 	uint64_t LayerKey = 0, PreviousLayerKey = 0;
 	bool bLayerValid = false;

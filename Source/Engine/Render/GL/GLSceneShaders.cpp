@@ -101,6 +101,10 @@ uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 oColor;
 #ifdef SHADOW_RATIO
 layout(location = 1) out vec4 oShadowed;
+// Where the pixel lies in the map and how much the static casters light it
+// (0 outside the map): the overlay of the moving casters' shadows reads
+// that in place of working it out again from the depth each frame.
+layout(location = 2) out vec4 oMapPoint;
 #endif
 #ifdef OVER_LAYER
 // Drawn over the copy of the cached layer, which has the vignette put on as
@@ -117,10 +121,16 @@ vec4 Finish(vec3 linear);
 void main()
 {
 	float lit = 1.0;
+#ifdef SHADOW_RATIO
+	oMapPoint = vec4(vShadow, 0.0);
+#endif
 #ifdef SHADOWED
 	if (all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
 	{
 		lit = texture(uShadowMap, vShadow);
+#ifdef SHADOW_RATIO
+		oMapPoint.w = lit;
+#endif
 #ifdef OVER_LAYER
 		lit = min(lit, texture(uMovingMap, vShadow));
 #endif
@@ -255,41 +265,28 @@ void main()
 }
 )";
 	const char* const ShadowOverlayFs = R"(
-uniform sampler2D uDepth;
+uniform sampler2D uMapPoint; // the layer's point in the map, and its light from the static casters
 uniform sampler2D uShadowed;
-uniform sampler2DShadow uStaticMap;
 uniform sampler2DShadow uWorkMap;
-uniform mat4 uClipToMap; // clip to map coordinates, divided by w after
 uniform vec2 uViewport;
-uniform float uFarDepth;
-uniform float uReversed;
 uniform float uVignette;
 out vec4 oColor;
 float Vignette(vec2 ndc, float strength);
 void main()
 {
-	float d = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
-	if (d == uFarDepth)
+	ivec2 p = ivec2(gl_FragCoord.xy);
+	vec4 m = texelFetch(uMapPoint, p, 0);
+	// In the static casters' shadow (or the sky, or outside the map): as it is.
+	if (m.w < 0.5)
+	{
+		discard;
+	}
+	if (texture(uWorkMap, m.xyz) >= 0.5)
 	{
 		discard;
 	}
 	vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
-	vec4 m = uClipToMap * vec4(ndc, uReversed > 0.5 ? d : d * 2.0 - 1.0, 1.0);
-	vec3 s = m.xyz / m.w;
-	if (any(lessThanEqual(s, vec3(0.0))) || any(greaterThanEqual(s, vec3(1.0))))
-	{
-		discard;
-	}
-	// Most pixels here are outside every moving shadow: that test first.
-	if (texture(uWorkMap, s) >= 0.5)
-	{
-		discard;
-	}
-	if (texture(uStaticMap, s) < 0.5)
-	{
-		discard;
-	}
-	oColor = vec4(texelFetch(uShadowed, ivec2(gl_FragCoord.xy), 0).rgb * Vignette(ndc, uVignette), 1.0);
+	oColor = vec4(texelFetch(uShadowed, p, 0).rgb * Vignette(ndc, uVignette), 1.0);
 }
 )";
 
