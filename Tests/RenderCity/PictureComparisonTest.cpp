@@ -188,8 +188,9 @@ TEST_F(PictureComparison, MillAndStreetLevelLookTheSameWithAndWithoutTheReductio
 TEST_F(PictureComparison, RideAlongLooksTheSameWithAndWithoutTheLevelsAndCulling)
 {
 	// From behind the car on the demo loop, street details on either side,
-	// the car's own shadow on the road: the levels of detail and the culling
-	// of instances and faces, each frame drawn afresh.
+	// the car's own shadow on the road: the levels of detail, the culling of
+	// instances and faces, and the still-camera layer with the car's soft
+	// shadow put over it as the full frame draws it.
 	ACityCamera* Camera = GCity->Camera();
 	Camera->bDriverSeat = false;
 	Camera->StartRide();
@@ -198,7 +199,5 @@ TEST_F(PictureComparison, RideAlongLooksTheSameWithAndWithoutTheLevelsAndCulling
 	{
 		GCity->Loop->Tick();
 	}
-	FSceneReduction Reduction;
-	Reduction.bStaticCache = false;
-	ExpectSamePicture(GCity->Loop->GetLastView(), "Ride", Reduction);
+	ExpectSamePicture(GCity->Loop->GetLastView(), "Ride");
 }

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+	// The cached layer's targets, in the order the scene shader writes them:
+	// colour, ambient light, point in the sun's map, sun light.
+	const GLenum LayerBuffers[4] = {
+		GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+} // namespace
+
 FGLScenePass::~FGLScenePass()
 {
 	Release();
@@ -199,7 +207,7 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	}
 	VignetteLoc = VignetteProgram.Uniform("uVignette");
 	if (!OverlayProgram.Build("moving shadows", GLSceneShaders::ShadowOverlayVs,
-			GLSceneShaders::WithVignette(GLSceneShaders::ShadowOverlayFs).c_str()))
+			GLSceneShaders::WithFinish(GLSceneShaders::WithVignette(GLSceneShaders::ShadowOverlayFs).c_str()).c_str()))
 	{
 		OutError = OverlayProgram.GetError();
 		return false;
@@ -213,7 +221,9 @@ bool FGLScenePass::Init(bool bReversedZ, std::string& OutError)
 	LayerCopyDepthLoc = LayerCopyProgram.Uniform("uLayerDepth");
 	LayerCopyVignetteLoc = LayerCopyProgram.Uniform("uVignette");
 	OverlayLoc.MapPoint = OverlayProgram.Uniform("uMapPoint");
-	OverlayLoc.Shadowed = OverlayProgram.Uniform("uShadowed");
+	OverlayLoc.Ambient = OverlayProgram.Uniform("uAmbient");
+	OverlayLoc.Sun = OverlayProgram.Uniform("uSun");
+	OverlayLoc.Exposure = OverlayProgram.Uniform("uExposure");
 	OverlayLoc.WorkMap = OverlayProgram.Uniform("uWorkMap");
 	OverlayLoc.Viewport = OverlayProgram.Uniform("uViewport");
 	OverlayLoc.Vignette = OverlayProgram.Uniform("uVignette");
@@ -460,8 +470,7 @@ void FGLScenePass::Render()
 				const GLenum ColourOnly = GL_COLOR_ATTACHMENT0;
 				glDrawBuffers(1, &ColourOnly);
 				DrawSky(Terms, W, H);
-				const GLenum All[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-				glDrawBuffers(3, All);
+				glDrawBuffers(4, LayerBuffers);
 			}
 			LayerKey = Key;
 			bLayerValid = true;
@@ -484,7 +493,7 @@ void FGLScenePass::Render()
 		CopyLayer();
 		if (Shadow.bShadow && Shadow.Sampled != ShadowTexture)
 		{
-			DrawMovingShadows(Shadow, Terms.ToSun, ViewProj, W, H);
+			DrawMovingShadows(Shadow, Terms, ViewProj, W, H);
 		}
 		glDisable(GL_BLEND);
 		SetMainPassDepth();
@@ -570,17 +579,27 @@ bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
 	ReleaseStaticLayer();
 	glGenFramebuffers(1, &LayerFbo);
 	glGenTextures(1, &LayerColor);
-	glGenTextures(1, &LayerShadowed);
+	glGenTextures(1, &LayerAmbient);
+	glGenTextures(1, &LayerSun);
 	glGenTextures(1, &LayerMapPoint);
 	glBindTexture(GL_TEXTURE_2D, LayerMapPoint);
 	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 	glGenTextures(1, &LayerDepth);
-	for (GLuint Texture : { LayerColor, LayerShadowed })
+	// The light terms at half precision: a part in 2,000, well inside a step
+	// of the 8-bit frame once tonemapped.
+	for (GLuint Texture : {LayerColor, LayerAmbient, LayerSun})
 	{
 		glBindTexture(GL_TEXTURE_2D, Texture);
-		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+		if (Texture == LayerColor)
+		{
+			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+		}
+		else
+		{
+			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, W, H, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+		}
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 	}
@@ -599,11 +618,11 @@ bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
 	glBindTexture(GL_TEXTURE_2D, 0);
 	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerColor, 0);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, LayerShadowed, 0);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, LayerAmbient, 0);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, LayerMapPoint, 0);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, LayerSun, 0);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, LayerDepth, 0);
-	const GLenum Buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-	glDrawBuffers(3, Buffers);
+	glDrawBuffers(4, LayerBuffers);
 	const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	if (!bComplete)
@@ -622,11 +641,12 @@ void FGLScenePass::ReleaseStaticLayer()
 	{
 		glDeleteFramebuffers(1, &LayerFbo);
 		glDeleteTextures(1, &LayerColor);
-		glDeleteTextures(1, &LayerShadowed);
+		glDeleteTextures(1, &LayerAmbient);
+		glDeleteTextures(1, &LayerSun);
 		glDeleteTextures(1, &LayerMapPoint);
 		glDeleteTextures(1, &LayerDepth);
 	}
-	LayerFbo = LayerColor = LayerShadowed = LayerMapPoint = LayerDepth = 0;
+	LayerFbo = LayerColor = LayerAmbient = LayerSun = LayerMapPoint = LayerDepth = 0;
 	LayerW = LayerH = 0;
 	bLayerValid = false;
 }
@@ -775,9 +795,10 @@ bool FGLScenePass::BuildShadowRects(const FShadowState& Shadow, const FVec3f& To
 	return true;
 }
 
-void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t W, int32_t H)
+void FGLScenePass::DrawMovingShadows(
+	const FShadowState& Shadow, const FSceneLightTerms& Terms, const FMat4f& ViewProj, int32_t W, int32_t H)
 {
-	const bool bRects = BuildShadowRects(Shadow, ToSun, ViewProj, W, H);
+	const bool bRects = BuildShadowRects(Shadow, Terms.ToSun, ViewProj, W, H);
 	if (bRects && OverlayRects.empty())
 	{
 		return;
@@ -790,15 +811,19 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 	glActiveTexture(GL_TEXTURE2);
 	glBindTexture(GL_TEXTURE_2D, LayerMapPoint);
 	glActiveTexture(GL_TEXTURE5);
-	glBindTexture(GL_TEXTURE_2D, LayerShadowed);
+	glBindTexture(GL_TEXTURE_2D, LayerAmbient);
+	glActiveTexture(GL_TEXTURE3);
+	glBindTexture(GL_TEXTURE_2D, LayerSun);
 	glActiveTexture(GL_TEXTURE4);
 	glBindTexture(GL_TEXTURE_2D, Shadow.Sampled);
 	glActiveTexture(GL_TEXTURE0);
 	glUniform1i(OverlayLoc.MapPoint, 2);
-	glUniform1i(OverlayLoc.Shadowed, 5);
+	glUniform1i(OverlayLoc.Ambient, 5);
+	glUniform1i(OverlayLoc.Sun, 3);
 	glUniform1i(OverlayLoc.WorkMap, 4);
 	glUniform2f(OverlayLoc.Viewport, float(W), float(H));
 	glUniform1f(OverlayLoc.Vignette, VignetteStrength());
+	glUniform1f(OverlayLoc.Exposure, Terms.Exposure);
 	if (bRects)
 	{
 		// Only where a moving shadow can fall: the rest of the screen keeps
@@ -817,7 +842,7 @@ void FGLScenePass::DrawMovingShadows(const FShadowState& Shadow, const FVec3f& T
 		glDrawElements(GL_TRIANGLES, GridIndexCount, GL_UNSIGNED_SHORT, nullptr);
 	}
 	glBindVertexArray(0);
-	for (GLenum Unit : {GL_TEXTURE2, GL_TEXTURE4, GL_TEXTURE5})
+	for (GLenum Unit : {GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE4, GL_TEXTURE5})
 	{
 		glActiveTexture(Unit);
 		glBindTexture(GL_TEXTURE_2D, 0);

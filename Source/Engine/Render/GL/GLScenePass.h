@@ -287,7 +287,8 @@ private:
 	// cache's target, and the moving casters' shadows over a copy of it.
 	uint64_t StaticLayerKey(const FShadowState& Shadow) const;
 	bool EnsureStaticLayer(int32_t Width, int32_t Height);
-	void DrawMovingShadows(const FShadowState& Shadow, const FVec3f& ToSun, const FMat4f& ViewProj, int32_t Width, int32_t Height);
+	void DrawMovingShadows(const FShadowState& Shadow, const FSceneLightTerms& Terms, const FMat4f& ViewProj,
+		int32_t Width, int32_t Height);
 	// The screen rectangles where the moving casters' shadows can fall, as
 	// triangles in OverlayRects; false when they cannot be bounded and the
 	// overlay covers the screen.
@@ -301,7 +302,8 @@ private:
 	// Scene programs by variant: bit 0 instanced, bit 1 shadowed. Separate
 	// programs keep the per-vertex work of plain meshes and of unshadowed
 	// frames small. Shadow programs: [0] plain, [1] instanced.
-	// Bit 2: also writes the colour in shadow (shadowed only), for the cached layer.
+	// Bit 2: also writes the light terms and the point in the map (shadowed
+	// only), for the cached layer.
 	// Bit 3: drawn over the copy of the cached layer, with its vignette (and,
 	// shadowed, with the moving casters' map read beside the static one).
 	FGLProgram SceneProgram[16], ShadowProgram[3], SkyProgram; // shadow [2]: instanced bounding boxes
@@ -322,13 +324,14 @@ private:
 	FGLProgram OverlayProgram;
 	struct
 	{
-		GLint MapPoint, Shadowed, WorkMap, Viewport, Vignette;
+		GLint MapPoint, Ambient, Sun, WorkMap, Viewport, Vignette, Exposure;
 	} OverlayLoc{};
 	FGLProgram LayerCopyProgram;
 	GLint LayerCopyLayerLoc = -1, LayerCopyDepthLoc = -1, LayerCopyVignetteLoc = -1;
-	// The cached layer: colour, the same in the sun's shadow, each pixel's
-	// point in the sun's map with its light from the static casters, and depth.
-	GLuint LayerFbo = 0, LayerColor = 0, LayerShadowed = 0, LayerMapPoint = 0, LayerDepth = 0;
+	// The cached layer: colour, each pixel's ambient and sun light (linear,
+	// before the shadow), its point in the sun's map with its light from the
+	// static casters, and depth.
+	GLuint LayerFbo = 0, LayerColor = 0, LayerAmbient = 0, LayerSun = 0, LayerMapPoint = 0, LayerDepth = 0;
 	int32_t LayerW = 0, LayerH = 0;
 	uint64_t LayerKey = 0, PreviousLayerKey = 0;
 	bool bLayerValid = false;

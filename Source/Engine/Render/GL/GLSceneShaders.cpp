@@ -100,11 +100,13 @@ uniform sampler2DShadow uShadowMap;
 #endif
 layout(location = 0) out vec4 oColor;
 #ifdef SHADOW_RATIO
-layout(location = 1) out vec4 oShadowed;
 // Where the pixel lies in the map and how much the static casters light it
-// (0 outside the map): the overlay of the moving casters' shadows reads
-// that in place of working it out again from the depth each frame.
+// (0 outside the map), and its light before the shadow and the finish: the
+// overlay of the moving casters' shadows shades the pixel from these as this
+// shader does, in place of working them out again from the depth each frame.
+layout(location = 1) out vec4 oAmbient;
 layout(location = 2) out vec4 oMapPoint;
+layout(location = 3) out vec4 oSun;
 #endif
 #ifdef OVER_LAYER
 // Drawn over the copy of the cached layer, which has the vignette put on as
@@ -141,9 +143,8 @@ void main()
 	oColor.rgb *= Vignette(gl_FragCoord.xy / uViewport * 2.0 - 1.0, uVignette);
 #endif
 #ifdef SHADOW_RATIO
-	// For the cached layer: the pixel in the sun's shadow, which the shadows
-	// of the moving casters put in its place.
-	oShadowed = Finish(vAmbient);
+	oAmbient = vec4(vAmbient, 0.0);
+	oSun = vec4(vSun, 0.0);
 #endif
 }
 )";
@@ -254,9 +255,10 @@ void main()
 )";
 
 	// Over a copy of the cached layer: the shadows of the casters that move,
-	// on the layer's pixels the sun lights in the map of the casters that stay
-	// put but not in the working map (both kinds): there the layer's shadowed
-	// colour replaces the lit one; other pixels are discarded.
+	// on the layer's pixels that the moving casters' map lights less than the
+	// static casters' map does. There the pixel is shaded again as the scene
+	// shader shades it, by the lesser of the two filtered look-ups (so the
+	// shadow's edge is as soft as in a full frame); other pixels are discarded.
 	const char* const ShadowOverlayVs = R"(
 layout(location = 0) in vec2 aNdc;
 void main()
@@ -266,27 +268,33 @@ void main()
 )";
 	const char* const ShadowOverlayFs = R"(
 uniform sampler2D uMapPoint; // the layer's point in the map, and its light from the static casters
-uniform sampler2D uShadowed;
+uniform sampler2D uAmbient;
+uniform sampler2D uSun;
 uniform sampler2DShadow uWorkMap;
 uniform vec2 uViewport;
 uniform float uVignette;
 out vec4 oColor;
 float Vignette(vec2 ndc, float strength);
+vec4 Finish(vec3 linear);
 void main()
 {
 	ivec2 p = ivec2(gl_FragCoord.xy);
 	vec4 m = texelFetch(uMapPoint, p, 0);
-	// In the static casters' shadow (or the sky, or outside the map): as it is.
-	if (m.w < 0.5)
+	// Wholly in the static casters' shadow (or the sky, or outside the map):
+	// as it is.
+	if (m.w <= 0.0)
 	{
 		discard;
 	}
-	if (texture(uWorkMap, m.xyz) >= 0.5)
+	float lit = texture(uWorkMap, m.xyz);
+	if (lit >= m.w)
 	{
 		discard;
 	}
+	vec3 ambient = texelFetch(uAmbient, p, 0).rgb;
+	vec3 sun = texelFetch(uSun, p, 0).rgb;
 	vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
-	oColor = vec4(texelFetch(uShadowed, p, 0).rgb * Vignette(ndc, uVignette), 1.0);
+	oColor = vec4(Finish(ambient + sun * lit).rgb * Vignette(ndc, uVignette), 1.0);
 }
 )";
 

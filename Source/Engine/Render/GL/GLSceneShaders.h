@@ -22,7 +22,7 @@ namespace GLSceneShaders
 	extern const char* const VignetteVs; // calls Vignette
 	extern const char* const LayerCopyFs;
 	extern const char* const ShadowOverlayVs;
-	extern const char* const ShadowOverlayFs; // calls Vignette
+	extern const char* const ShadowOverlayFs; // calls Vignette and Finish
 
 	// A source with the finishing functions put before it.
 	std::string WithFinish(const char* Body);
