@@ -33,23 +33,6 @@ void main()
 	oColor = vec4(vColor.rgb, vColor.a * Coverage);
 }
 )";
-	// The layer over the frame, one triangle covering the viewport.
-	const char* const CompositeVs = R"(
-void main()
-{
-	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-	gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-	const char* const CompositeFs = R"(
-uniform sampler2D uLayer;
-out vec4 oColor;
-void main()
-{
-	oColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
-}
-)";
-
 	bool SameDraws(const std::vector<FCanvasBatch::FDraw>& A, const std::vector<FCanvasBatch::FDraw>& B)
 	{
 		if (A.size() != B.size())
@@ -109,12 +92,12 @@ bool FGLCanvasPass::Init(std::string& OutError)
 	}
 	ViewSizeLoc = Program.Uniform("uViewSize");
 	AtlasLoc = Program.Uniform("uAtlas");
-	if (!CompositeProgram.Build("canvas layer", CompositeVs, CompositeFs))
+	if (!CompositeProgram.Build("canvas layer", GLFullViewportVs, GLTexelCopyFs))
 	{
 		OutError = CompositeProgram.GetError();
 		return false;
 	}
-	CompositeLayerLoc = CompositeProgram.Uniform("uLayer");
+	CompositeLayerLoc = CompositeProgram.Uniform("uSource");
 	glGenVertexArrays(1, &CompositeVao);
 
 	glGenVertexArrays(1, &Vao);

@@ -27,6 +27,23 @@ namespace
 	}
 }
 
+const char* const GLFullViewportVs = R"(
+void main()
+{
+	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+	gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const GLTexelCopyFs = R"(
+uniform sampler2D uSource;
+out vec4 oColor;
+void main()
+{
+	oColor = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 FGLProgram::~FGLProgram()
 {
 	Release();

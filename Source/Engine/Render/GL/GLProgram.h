@@ -28,5 +28,12 @@ private:
 	std::string Error;
 };
 
+// One triangle over the viewport, drawn as three vertices without attributes
+// (glDrawArrays(GL_TRIANGLES, 0, 3) with an empty vertex array bound).
+extern const char* const GLFullViewportVs;
+// Each pixel takes the texel at the same place of the texture on unit 0
+// (uSource), so a copy of a target of the viewport's size is exact.
+extern const char* const GLTexelCopyFs;
+
 // Drains glGetError; returns the first error (GL_NO_ERROR when none).
 GLenum DrainGLErrors();

@@ -5,23 +5,6 @@
 
 namespace
 {
-	// One triangle over the viewport; each pixel takes the frame's pixel at
-	// the same place, so the copy is exact.
-	const char* const PresentVs = R"(
-void main()
-{
-	vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-	gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-	const char* const PresentFs = R"(
-uniform sampler2D uFrame;
-out vec4 oColor;
-void main()
-{
-	oColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0);
-}
-)";
 	// The canvas layer holds colour times coverage and the coverage.
 	const char* const PresentCanvasFs = R"(
 uniform sampler2D uFrame;
@@ -93,12 +76,12 @@ bool FGLRenderDevice::Init(std::string& OutError, bool bAllowReversedZ)
 	{
 		return false;
 	}
-	if (!PresentProgram.Build("present", PresentVs, PresentFs))
+	if (!PresentProgram.Build("present", GLFullViewportVs, GLTexelCopyFs))
 	{
 		OutError = PresentProgram.GetError();
 		return false;
 	}
-	if (!PresentCanvasProgram.Build("present with the interface", PresentVs, PresentCanvasFs))
+	if (!PresentCanvasProgram.Build("present with the interface", GLFullViewportVs, PresentCanvasFs))
 	{
 		OutError = PresentCanvasProgram.GetError();
 		return false;
