@@ -6,6 +6,7 @@
 
 #include "Engine/Framework/Framework.h"
 #include "Render/HeadlessWindow.h"
+#include "Render/SceneMeshes.h"
 #include "Engine/Render/GLRenderer.h"
 #include "Engine/Render/SceneGeometry.h"
 
@@ -20,27 +21,6 @@ namespace
 {
 	constexpr int32 W = 320, H = 200;
 
-	void AddBox(FProcMeshSection& S, const float Min[3], const float Max[3], const uint8_t Rgba[4])
-	{
-		std::vector<FSceneVertex> V;
-		std::vector<uint32_t> I;
-		AppendBox(V, I, Min, Max, Rgba);
-		const int32 Base = S.ProcVertexBuffer.Num();
-		for (const FSceneVertex& X : V)
-		{
-			FProcMeshVertex P;
-			P.Position = FVector(X.Position[0], X.Position[1], X.Position[2]);
-			P.Normal = FVector(X.Normal[0] / 32767.0, X.Normal[1] / 32767.0, X.Normal[2] / 32767.0);
-			P.Color = FColor(X.Color[0], X.Color[1], X.Color[2], X.Color[3]);
-			S.ProcVertexBuffer.Add(P);
-			S.SectionLocalBox += P.Position;
-		}
-		for (uint32_t Index : I)
-		{
-			S.ProcIndexBuffer.Add(uint32(Base) + Index);
-		}
-	}
-
 	// A block of houses: Count boxes of varied height and colour in rows.
 	FProcMeshSection Block(int32 Seed, int32 Count, float X0, float Y0)
 	{
@@ -51,7 +31,7 @@ namespace
 			const float Height = 30.f + float((i * 37 + Seed * 11) % 90);
 			const float Min[3] = {X, Y, 0}, Max[3] = {X + 40.f, Y + 40.f, Height};
 			const uint8_t Colour[4] = {uint8_t(120 + (i * 13 + Seed) % 100), uint8_t(90 + (i * 7) % 80), 70, 255};
-			AddBox(S, Min, Max, Colour);
+			AppendBoxToSection(S, Min, Max, Colour);
 		}
 		return S;
 	}
@@ -59,40 +39,15 @@ namespace
 	// A kind of many faces (a stack of boxes), so that it gets levels of detail.
 	UStaticMesh* StackMesh(UObject* Outer, const uint8_t Rgba[4])
 	{
-		FMeshDescription Description;
-		FStaticMeshAttributes Attributes(Description);
-		Attributes.Register();
-		FMeshDescriptionBuilder Builder;
-		Builder.SetMeshDescription(&Description);
-		Builder.SetNumUVLayers(1);
-		const FPolygonGroupID Group = Builder.AppendPolygonGroup(FName(TEXT("City")));
+		std::vector<FSceneVertex> V;
+		std::vector<uint32_t> I;
 		for (int32 b = 0; b < 20; ++b)
 		{
-			std::vector<FSceneVertex> V;
-			std::vector<uint32_t> I;
 			const float Half = 0.5f - float(b) * 0.02f;
 			const float Min[3] = {-Half, -Half, float(b) * 0.05f}, Max[3] = {Half, Half, float(b + 1) * 0.05f};
 			AppendBox(V, I, Min, Max, Rgba);
-			std::vector<FVertexInstanceID> Instances;
-			for (const FSceneVertex& X : V)
-			{
-				const FVertexID Vertex = Builder.AppendVertex(FVector(X.Position[0], X.Position[1], X.Position[2]));
-				const FVertexInstanceID Inst = Builder.AppendInstance(Vertex);
-				Builder.SetInstanceTangentSpace(Inst,
-					FVector(X.Normal[0] / 32767.0, X.Normal[1] / 32767.0, X.Normal[2] / 32767.0), FVector(1, 0, 0),
-					1.0f);
-				Builder.SetInstanceColor(Inst, FLinearColor(FColor(X.Color[0], X.Color[1], X.Color[2], X.Color[3])));
-				Instances.push_back(Inst);
-			}
-			for (size_t t = 0; t < I.size(); t += 3)
-			{
-				Builder.AppendTriangle(Instances[I[t]], Instances[I[t + 1]], Instances[I[t + 2]], Group);
-			}
 		}
-		UStaticMesh* Mesh = NewObject<UStaticMesh>(Outer);
-		TArray<const FMeshDescription*> Descriptions;
-		Descriptions.Add(&Description);
-		return Mesh->BuildFromMeshDescriptions(Descriptions) ? Mesh : nullptr;
+		return StaticMeshOf(Outer, V, I, false);
 	}
 } // namespace
 
@@ -130,7 +85,7 @@ public:
 		FProcMeshSection Ground;
 		const float GMin[3] = {-2000, -2000, -20}, GMax[3] = {2000, 2000, 0};
 		const uint8_t Green[4] = {110, 150, 90, 255};
-		AddBox(Ground, GMin, GMax, Green);
+		AppendBoxToSection(Ground, GMin, GMax, Green);
 		City->SetProcMeshSection(0, Ground);
 		for (int32 b = 0; b < (bOneBlockAFrame ? 0 : Blocks); ++b)
 		{

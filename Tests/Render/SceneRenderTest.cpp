@@ -5,6 +5,7 @@
 
 #include "Engine/Framework/Framework.h"
 #include "Render/HeadlessWindow.h"
+#include "Render/SceneMeshes.h"
 #include "Engine/Render/GLRenderer.h"
 #include "Engine/Render/PngImage.h"
 #include "Engine/Render/SceneGeometry.h"
@@ -22,23 +23,8 @@ namespace
 
 	FProcMeshSection BoxSection(const float Min[3], const float Max[3], const uint8_t Rgba[4])
 	{
-		std::vector<FSceneVertex> V;
-		std::vector<uint32_t> I;
-		AppendBox(V, I, Min, Max, Rgba);
 		FProcMeshSection S;
-		for (const FSceneVertex& X : V)
-		{
-			FProcMeshVertex P;
-			P.Position = FVector(X.Position[0], X.Position[1], X.Position[2]);
-			P.Normal = FVector(X.Normal[0] / 32767.0, X.Normal[1] / 32767.0, X.Normal[2] / 32767.0);
-			P.Color = FColor(X.Color[0], X.Color[1], X.Color[2], X.Color[3]);
-			S.ProcVertexBuffer.Add(P);
-			S.SectionLocalBox += P.Position;
-		}
-		for (uint32_t Index : I)
-		{
-			S.ProcIndexBuffer.Add(Index);
-		}
+		AppendBoxToSection(S, Min, Max, Rgba);
 		return S;
 	}
 
@@ -50,31 +36,7 @@ namespace
 		const float Min[3] = { -0.5f, -0.5f, -0.5f }, Max[3] = { 0.5f, 0.5f, 0.5f };
 		const uint8_t Blue[4] = { 40, 60, 230, 255 };
 		AppendBox(V, I, Min, Max, Blue);
-		FMeshDescription Description;
-		FStaticMeshAttributes Attributes(Description);
-		Attributes.Register();
-		FMeshDescriptionBuilder Builder;
-		Builder.SetMeshDescription(&Description);
-		Builder.SetNumUVLayers(1);
-		const FPolygonGroupID Group = Builder.AppendPolygonGroup(FName(TEXT("City")));
-		std::vector<FVertexInstanceID> Instances;
-		for (const FSceneVertex& X : V)
-		{
-			const FVertexID Vertex = Builder.AppendVertex(FVector(X.Position[0], X.Position[1], X.Position[2]));
-			const FVertexInstanceID Inst = Builder.AppendInstance(Vertex);
-			Builder.SetInstanceTangentSpace(Inst, FVector(X.Normal[0] / 32767.0, X.Normal[1] / 32767.0, X.Normal[2] / 32767.0),
-				FVector(X.Tangent[0] / 32767.0, X.Tangent[1] / 32767.0, X.Tangent[2] / 32767.0), 1.0f);
-			Builder.SetInstanceColor(Inst, FLinearColor(FColor(X.Color[0], X.Color[1], X.Color[2], X.Color[3])));
-			Instances.push_back(Inst);
-		}
-		for (size_t t = 0; t < I.size(); t += 3)
-		{
-			Builder.AppendTriangle(Instances[I[t]], Instances[I[t + 1]], Instances[I[t + 2]], Group);
-		}
-		UStaticMesh* Mesh = NewObject<UStaticMesh>(Outer);
-		TArray<const FMeshDescription*> Descriptions;
-		Descriptions.Add(&Description);
-		return Mesh->BuildFromMeshDescriptions(Descriptions) ? Mesh : nullptr;
+		return StaticMeshOf(Outer, V, I);
 	}
 }
 
