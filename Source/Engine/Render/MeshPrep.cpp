@@ -335,6 +335,21 @@ namespace
 {
 	using FPoint = std::array<float, 3>;
 
+	// The box of the points Order[Begin, End) (at least one) name in At.
+	void PointsBox(const std::vector<uint32_t>& Order, size_t Begin, size_t End, const std::vector<FPoint>& At, FPoint& Min,
+		FPoint& Max)
+	{
+		Min = Max = At[Order[Begin]];
+		for (size_t i = Begin + 1; i < End; ++i)
+		{
+			for (size_t k = 0; k < 3; ++k)
+			{
+				Min[k] = std::min(Min[k], At[Order[i]][k]);
+				Max[k] = std::max(Max[k], At[Order[i]][k]);
+			}
+		}
+	}
+
 	// Splits Order[Begin, End) in two along the longest side of its points'
 	// box, the first part a whole number of clusters, down to single clusters.
 	void SplitIntoClusters(
@@ -342,15 +357,8 @@ namespace
 	{
 		while (End - Begin > ClusterSize)
 		{
-			FPoint Min = At[Order[Begin]], Max = Min;
-			for (size_t i = Begin + 1; i < End; ++i)
-			{
-				for (size_t k = 0; k < 3; ++k)
-				{
-					Min[k] = std::min(Min[k], At[Order[i]][k]);
-					Max[k] = std::max(Max[k], At[Order[i]][k]);
-				}
-			}
+			FPoint Min, Max;
+			PointsBox(Order, Begin, End, At, Min, Max);
 			size_t Axis = 0;
 			for (size_t k = 1; k < 3; ++k)
 			{
@@ -374,15 +382,8 @@ namespace
 		for (size_t Begin = 0; Begin < Order.size(); Begin += ClusterSize)
 		{
 			const size_t End = std::min(Order.size(), Begin + ClusterSize);
-			FPoint Min = At[Order[Begin]], Max = Min;
-			for (size_t i = Begin + 1; i < End; ++i)
-			{
-				for (size_t k = 0; k < 3; ++k)
-				{
-					Min[k] = std::min(Min[k], At[Order[i]][k]);
-					Max[k] = std::max(Max[k], At[Order[i]][k]);
-				}
-			}
+			FPoint Min, Max;
+			PointsBox(Order, Begin, End, At, Min, Max);
 			double D2 = 0.0;
 			for (size_t k = 0; k < 3; ++k)
 			{

@@ -167,10 +167,7 @@ void FGLCanvasPass::EnsureLayer(int32_t W, int32_t H)
 		glGenFramebuffers(1, &LayerFbo);
 		glGenTextures(1, &LayerTexture);
 	}
-	glBindTexture(GL_TEXTURE_2D, LayerTexture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	AllocNearestTexture(LayerTexture, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE);
 	glBindTexture(GL_TEXTURE_2D, 0);
 	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerTexture, 0);

@@ -44,6 +44,14 @@ void main()
 }
 )";
 
+void AllocNearestTexture(GLuint Texture, GLint InternalFormat, GLsizei W, GLsizei H, GLenum Format, GLenum Type)
+{
+	glBindTexture(GL_TEXTURE_2D, Texture);
+	glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat, W, H, 0, Format, Type, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 FGLProgram::~FGLProgram()
 {
 	Release();

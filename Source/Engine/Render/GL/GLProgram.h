@@ -35,5 +35,9 @@ extern const char* const GLFullViewportVs;
 // (uSource), so a copy of a target of the viewport's size is exact.
 extern const char* const GLTexelCopyFs;
 
+// Binds Texture to GL_TEXTURE_2D and gives it W x H texels of the format,
+// unfilled and read without filtering (a target read texel for texel).
+void AllocNearestTexture(GLuint Texture, GLint InternalFormat, GLsizei W, GLsizei H, GLenum Format, GLenum Type);
+
 // Drains glGetError; returns the first error (GL_NO_ERROR when none).
 GLenum DrainGLErrors();

@@ -107,10 +107,7 @@ void FGLRenderDevice::EnsureTarget(int32_t Width, int32_t Height)
 		glGenTextures(1, &ColorTexture);
 		glGenRenderbuffers(1, &DepthBuffer);
 	}
-	glBindTexture(GL_TEXTURE_2D, ColorTexture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Width, Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	AllocNearestTexture(ColorTexture, GL_RGBA8, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE);
 	glBindTexture(GL_TEXTURE_2D, 0);
 	glBindRenderbuffer(GL_RENDERBUFFER, DepthBuffer);
 	glRenderbufferStorage(GL_RENDERBUFFER, Info.bReversedZ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, Width, Height);

@@ -582,39 +582,22 @@ bool FGLScenePass::EnsureStaticLayer(int32_t W, int32_t H)
 	glGenTextures(1, &LayerAmbient);
 	glGenTextures(1, &LayerSun);
 	glGenTextures(1, &LayerMapPoint);
-	glBindTexture(GL_TEXTURE_2D, LayerMapPoint);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 	glGenTextures(1, &LayerDepth);
+	AllocNearestTexture(LayerColor, GL_RGBA8, W, H, GL_RGBA, GL_UNSIGNED_BYTE);
 	// The light terms at half precision: a part in 2,000, well inside a step
 	// of the 8-bit frame once tonemapped.
-	for (GLuint Texture : {LayerColor, LayerAmbient, LayerSun})
-	{
-		glBindTexture(GL_TEXTURE_2D, Texture);
-		if (Texture == LayerColor)
-		{
-			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-		}
-		else
-		{
-			glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, W, H, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-		}
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	}
-	glBindTexture(GL_TEXTURE_2D, LayerDepth);
+	AllocNearestTexture(LayerAmbient, GL_RGBA16F, W, H, GL_RGBA, GL_HALF_FLOAT);
+	AllocNearestTexture(LayerSun, GL_RGBA16F, W, H, GL_RGBA, GL_HALF_FLOAT);
+	AllocNearestTexture(LayerMapPoint, GL_RGBA32F, W, H, GL_RGBA, GL_FLOAT);
 	// The format of the frame's own depth buffer, so that it copies across.
 	if (DepthMode == EDepthMode::Reversed)
 	{
-		glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+		AllocNearestTexture(LayerDepth, GL_DEPTH_COMPONENT32F, W, H, GL_DEPTH_COMPONENT, GL_FLOAT);
 	}
 	else
 	{
-		glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, W, H, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+		AllocNearestTexture(LayerDepth, GL_DEPTH_COMPONENT24, W, H, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
 	}
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 	glBindTexture(GL_TEXTURE_2D, 0);
 	glBindFramebuffer(GL_FRAMEBUFFER, LayerFbo);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, LayerColor, 0);
