@@ -115,6 +115,9 @@ public:
 	void TickDrive(APlayerController* Controller, float DeltaSeconds);
 
 	// ---- Technician game: calls and guidance (CityTechnicianCalls.cpp)
+	// Closer than this (cm, seen from above) to the call's node the car has
+	// arrived: the driving frame scores it, and a new call is never placed there.
+	static constexpr double ArrivalReach = 1300.0;
 	void NewCall();
 	bool UpdateDirections();
 	void ShowRouteGuide();

@@ -13,15 +13,12 @@ namespace
 	// A call lies this far by road from the node ahead of the car, both ends excluded (cm).
 	constexpr float CallNearest = 35000.f;
 	constexpr float CallFarthest = 95000.f;
-	// Closer than this (cm, seen from above) the car has arrived; the driving frame uses the same figure.
-	constexpr double ArrivalReach = 1300.0;
 	constexpr double LandmarkReach = 26000.0;
-	constexpr float Unreached = 3.4028235e38f;
 
 	// Whole tens of metres for an instruction: 10 times the nearest whole number of d / 1000, halves up.
-	FString TensOfMetres(double Centimetres)
+	void AppendTensOfMetres(FString& Out, double Centimetres)
 	{
-		return FString::Printf(TEXT("%d"), 10 * static_cast<int32>(std::floor(Centimetres / 1000.0 + 0.5)));
+		AppendAscii(Out, "%d", 10 * FMath::RoundToInt(Centimetres / 1000.0));
 	}
 
 	// The heading (radians) from A to B seen from above.
@@ -83,7 +80,8 @@ void ACityCamera::NewCall()
 			int32 Nearest = -1;
 			for (int32 Node = 0; Node < Distances.Num(); ++Node)
 			{
-				if (Distances[Node] < Unreached && HorizontalDist(CarPosition, Streets.Nodes[Node]) > ArrivalReach &&
+				if (Distances[Node] < FCityStreets::Unreached &&
+				    HorizontalDist(CarPosition, Streets.Nodes[Node]) > ArrivalReach &&
 				    (Nearest < 0 || Distances[Node] < Distances[Nearest]))
 				{
 					Nearest = Node;
@@ -162,12 +160,17 @@ bool ACityCamera::UpdateDirections()
 			Turn = std::atan2(std::sin(Turn), std::cos(Turn));
 			if (C > RouteProgress && std::fabs(Turn) > 0.6f)
 			{
-				const FString Name = Streets.StreetNameBetween(RouteNodes[C], RouteNodes[C + 1]);
-				DirectionText = UiText(36, Language) + TensOfMetres(Along) + UiText(41, Language) +
-				    UiText(40, Language) + UiText(Turn > 0.f ? 37 : 38, Language);
+				// Built in place: the line is made again every frame.
+				const FString& Name = Streets.StreetNameBetween(RouteNodes[C], RouteNodes[C + 1]);
+				DirectionText = UiText(36, Language);
+				AppendTensOfMetres(DirectionText, Along);
+				DirectionText += UiText(41, Language);
+				DirectionText += UiText(40, Language);
+				DirectionText += UiText(Turn > 0.f ? 37 : 38, Language);
 				if (!Name.IsEmpty())
 				{
-					DirectionText += UiText(39, Language) + Name;
+					DirectionText += UiText(39, Language);
+					DirectionText += Name;
 				}
 				return bOffRoute;
 			}
@@ -176,8 +179,16 @@ bool ACityCamera::UpdateDirections()
 	}
 
 	const double ToDestination = HorizontalDist(CarPosition, DestinationLocation());
-	DirectionText = ToDestination > 6000.0 ? UiText(35, Language) + TensOfMetres(ToDestination) + UiText(41, Language)
-	                                       : UiText(42, Language);
+	if (ToDestination > 6000.0)
+	{
+		DirectionText = UiText(35, Language);
+		AppendTensOfMetres(DirectionText, ToDestination);
+		DirectionText += UiText(41, Language);
+	}
+	else
+	{
+		DirectionText = UiText(42, Language);
+	}
 	return bOffRoute;
 }
 
@@ -192,7 +203,7 @@ void ACityCamera::RerouteStep(bool bOffRoute, bool bFoundStretch, const FStreetP
 	TArray<float> Distances;
 	TArray<int32> Previous;
 	Streets.ShortestPaths(Streets.NodeAhead(Pos, CarYaw), Distances, Previous);
-	if (Distances.IsValidIndex(DestinationNode) && Distances[DestinationNode] < Unreached)
+	if (Distances.IsValidIndex(DestinationNode) && Distances[DestinationNode] < FCityStreets::Unreached)
 	{
 		RouteNodes = FCityStreets::BuildPath(Previous, DestinationNode);
 		RouteProgress = 0;
@@ -232,17 +243,12 @@ FVector ACityCamera::DestinationLocation() const
 void ACityCamera::UpdateStreetName(const FVector& Point)
 {
 	FStreetPos Pos;
-	if (!Streets.FindNearestStretch(Point, Pos) || !Streets.Stretches.IsValidIndex(Pos.Stretch))
+	if (!Streets.FindNearestStretch(Point, Pos))
 	{
 		return;
 	}
-	const int32 NameIndex = Streets.Stretches[Pos.Stretch].Name;
-	if (!Streets.Names.IsValidIndex(NameIndex))
-	{
-		return;
-	}
-	const FString& Name = Streets.Names[NameIndex];
-	if (!Name.IsEmpty() && !Name.Equals(CurrentStreet, ESearchCase::CaseSensitive))
+	const FString& Name = Streets.StretchName(Pos);
+	if (!Name.IsEmpty())
 	{
 		CurrentStreet = Name;
 	}

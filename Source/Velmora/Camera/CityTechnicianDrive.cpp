@@ -15,8 +15,6 @@ namespace
 {
 	const TCHAR* const SettingsSection = TEXT("Velmora");
 
-	// Closer than this (cm, seen from above) to the call's node the car has arrived.
-	constexpr double ArrivalReach = 1300.0;
 	constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
 
 	void ShowToast(ACityCamera& Camera, const FString& Text, float Seconds)
@@ -223,7 +221,7 @@ void ACityCamera::TickDrive(APlayerController* Controller, float DeltaSeconds)
 				CarSpeed *= std::pow(0.2f, Dt);
 			}
 			CarPosition.Z += FMath::Min(8.f * Dt, 1.f) * (Pos.Location.Z - CarPosition.Z);
-			const FString Name = Streets.StretchName(Pos);
+			const FString& Name = Streets.StretchName(Pos);
 			if (!Name.IsEmpty())
 			{
 				CurrentStreet = Name;
@@ -240,7 +238,7 @@ void ACityCamera::TickDrive(APlayerController* Controller, float DeltaSeconds)
 		    HorizontalDist(CarPosition, DestinationLocation()) < ArrivalReach)
 		{
 			const bool bClean = bCleanDrive && bSolidTraffic && bTraffic;
-			const int32 Points = static_cast<int32>(std::floor(10.f * TimeLeft + 0.5f)) + 100 + (bClean ? 50 : 0);
+			const int32 Points = FMath::RoundToInt(10.f * TimeLeft) + 100 + (bClean ? 50 : 0);
 			Score += Points;
 			FString Toast = UiText(21, Language) + FString::Printf(TEXT("%d"), Points);
 			if (bClean)

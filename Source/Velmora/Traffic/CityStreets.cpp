@@ -10,8 +10,6 @@ namespace
 {
 	using FJsonArray = TArray<TSharedPtr<FJsonValue>>;
 
-	constexpr float Unreached = std::numeric_limits<float>::max();  // 3.4028235e38
-
 	// An index number of the file: the double truncated toward zero, or -1 when
 	// the truncated value does not fit an int32 (every caller rejects -1).
 	int32 ToIndex(double Value)
@@ -347,20 +345,25 @@ int32 FCityStreets::NodeAhead(const FStreetPos& Pos, float YawDegrees) const
 	return Dot >= 0.0 ? Stretch.B : Stretch.A;
 }
 
-FString FCityStreets::StretchName(const FStreetPos& Pos) const
+namespace
 {
-	if (Pos.Stretch < 0 || Pos.Stretch >= Stretches.Num())
+	const FString NoName;
+}
+
+const FString& FCityStreets::StretchName(const FStreetPos& Pos) const
+{
+	if (!Stretches.IsValidIndex(Pos.Stretch) || !Names.IsValidIndex(Stretches[Pos.Stretch].Name))
 	{
-		return FString();
+		return NoName;
 	}
 	return Names[Stretches[Pos.Stretch].Name];
 }
 
-FString FCityStreets::StreetNameBetween(int32 NodeA, int32 NodeB) const
+const FString& FCityStreets::StreetNameBetween(int32 NodeA, int32 NodeB) const
 {
 	if (NodeA < 0 || NodeA >= NodeStretches.Num())
 	{
-		return FString();
+		return NoName;
 	}
 	for (const int32 S : NodeStretches[NodeA])
 	{
@@ -370,7 +373,7 @@ FString FCityStreets::StreetNameBetween(int32 NodeA, int32 NodeB) const
 			return Names[Stretch.Name];
 		}
 	}
-	return FString();
+	return NoName;
 }
 
 void FCityStreets::NamesAtNode(int32 Node, TArray<FString>& OutNames) const
@@ -407,7 +410,7 @@ void FCityStreets::NamesAtNode(int32 Node, TArray<FString>& OutNames) const
 void FCityStreets::ShortestPaths(int32 Start, TArray<float>& Distances, TArray<int32>& Previous) const
 {
 	const int32 N = Nodes.Num();
-	Distances.Init(Unreached, N);
+	Distances.Init(FCityStreets::Unreached, N);
 	Previous.Init(-1, N);
 	if (Start < 0 || Start >= N)
 	{

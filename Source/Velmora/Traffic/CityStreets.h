@@ -81,15 +81,18 @@ struct FCityStreets
 	// The end of Pos's stretch that lies ahead of the heading (B when across);
 	// -1 when Pos holds no valid stretch.
 	int32 NodeAhead(const FStreetPos& Pos, float YawDegrees) const;
-	// Street name of Pos's stretch; empty for an invalid stretch.
-	FString StretchName(const FStreetPos& Pos) const;
+	// Street name of Pos's stretch; empty for an invalid stretch. Both name
+	// queries give the network's own string: the driving frame asks every frame.
+	const FString& StretchName(const FStreetPos& Pos) const;
 	// Name of a stretch joining the two nodes in either direction; empty if none.
-	FString StreetNameBetween(int32 NodeA, int32 NodeB) const;
+	const FString& StreetNameBetween(int32 NodeA, int32 NodeB) const;
 	// The distinct non-empty street names at the node (ASCII case ignored,
 	// the first spelling met is kept).
 	void NamesAtNode(int32 Node, TArray<FString>& OutNames) const;
 
-	// Dijkstra over Links from Start. Distances: cm, 3.4028235e38 when
+	// The distance ShortestPaths gives an unreached node (the largest float).
+	static constexpr float Unreached = 3.4028235e38f;
+	// Dijkstra over Links from Start. Distances: cm, Unreached when
 	// unreached; Previous: -1 for the start and unreached nodes.
 	void ShortestPaths(int32 Start, TArray<float>& Distances, TArray<int32>& Previous) const;
 	// Node list from the root of the shortest-path tree to End, both included.
