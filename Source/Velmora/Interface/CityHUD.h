@@ -151,8 +151,9 @@ public:
 	float CreditsX = 0.f;
 	float CreditsY = 0.f;
 
-	// Text storage the map screen fills every frame (translated labels, the
-	// coordinate, scale and tour lines), kept so a steady frame allocates nothing.
+	// Text storage the screens fill every frame (translated labels, the
+	// coordinate, scale and tour lines, the drive and ride screens' numbers),
+	// kept so a steady frame allocates nothing.
 	FString LabelScratch;
 	FString LineScratch;
 	FString CategoryScratch;

@@ -7,23 +7,12 @@
 #include "Velmora/Interface/CityTexts.h"
 
 #include <cmath>
-#include <cstdio>
 
 using namespace CityPalette;
 
 namespace
 {
 	constexpr double Pi = 3.14159265358979323846;
-
-	// Plain ASCII (numbers and their letters) into kept storage: no allocation
-	// once the string has grown to the line's length.
-	void AppendAscii(FString& Out, const char* Text)
-	{
-		for (const char* C = Text; *C; ++C)
-		{
-			Out.AppendChar(static_cast<TCHAR>(*C));
-		}
-	}
 
 	bool StrictlyInside(const FVector2D& Point, float X0, float Y0, float X1, float Y1)
 	{
@@ -157,9 +146,7 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 
 	DrawDisc(this, FVector2D(296.f * S, 43.f * S), 11.f * S, Orange);
 	LineScratch.Reset();
-	char Number[16];
-	std::snprintf(Number, sizeof(Number), "%d", Index + 1);
-	AppendAscii(LineScratch, Number);
+	AppendAscii(LineScratch, "%d", Index + 1);
 	DrawLabel(LineScratch, 296.f * S, 43.f * S, 15.f, PanelColor, true);
 
 	DrawLabel(Primary, 36.f * S, 41.f * S, PrimarySize, Cream, false);
@@ -194,14 +181,11 @@ void ACityHUD::DrawLandmarkPanel(const ACityCamera& Pawn)
 
 	DrawDivider(36.f * S, 102.f * S, 270.f * S);
 
-	char Coordinate[64];
-	std::snprintf(Coordinate, sizeof(Coordinate), "%.5f N", L.LatLon.X);
 	LineScratch.Reset();
-	AppendAscii(LineScratch, Coordinate);
+	AppendAscii(LineScratch, "%.5f N", L.LatLon.X);
 	DrawLabel(LineScratch, 36.f * S, 121.f * S, 13.f, GreyTeal, false);
-	std::snprintf(Coordinate, sizeof(Coordinate), "%.5f E", L.LatLon.Y);
 	LineScratch.Reset();
-	AppendAscii(LineScratch, Coordinate);
+	AppendAscii(LineScratch, "%.5f E", L.LatLon.Y);
 	DrawLabel(LineScratch, 36.f * S, 138.f * S, 13.f, GreyTeal, false);
 
 	{
@@ -289,10 +273,8 @@ float ACityHUD::DrawScaleBar(const ACityCamera& Pawn, float W, float B)
 	DrawRect(Cream, 36.f * S, B - 3.f * S, 1.6f * S, 6.f * S);
 	DrawRect(Cream, 36.f * S + Length, B - 3.f * S, 1.6f * S, 6.f * S);
 
-	char Value[64];
-	std::snprintf(Value, sizeof(Value), "%g", Metres);
 	LineScratch.Reset();
-	AppendAscii(LineScratch, Value);
+	AppendAscii(LineScratch, "%g", Metres);
 	LineScratch += UiText(41, Language);
 	DrawLabel(LineScratch, 47.f * S + Length, B, 13.f, Cream, false);
 	return 20.f * S + 76.f * S + Length;
@@ -310,7 +292,7 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 	const float Mid = W / 2.f - 17.f * S;
 	auto BarWidth = [this, S](const FString& Line)
 	{ return FMath::Max(590.f * S, MeasureLabel(Line, 14.f) + 24.f * S); };
-	auto DrawBar = [this, S, Mid, B, Left, Right](const FString& Line, float BarW)
+	auto DrawBar = [this, S, Mid, B, Left, Right](float BarW)
 	{
 		const float Centre = FMath::Max(FMath::Min(Mid, Right - BarW / 2.f), Left + BarW / 2.f);
 		DrawPanel(Centre - BarW / 2.f, B - 16.f * S, BarW, 33.f * S);
@@ -324,7 +306,7 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 		{
 			return;
 		}
-		DrawLabel(Line, DrawBar(Line, BarW), B, 14.f, Cream, true);
+		DrawLabel(Line, DrawBar(BarW), B, 14.f, Cream, true);
 		return;
 	}
 
@@ -332,9 +314,7 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 	const int32 Count = City ? City->Landmarks.Num() : 0;
 	const bool bFocused = City && City->Landmarks.IsValidIndex(Pawn.FocusedLandmark);
 	LineScratch = UiText(53, Language);
-	char Progress[64];
-	std::snprintf(Progress, sizeof(Progress), "   %d / %d      ", Pawn.FocusedLandmark + 1, Count);
-	AppendAscii(LineScratch, Progress);
+	AppendAscii(LineScratch, "   %d / %d      ", Pawn.FocusedLandmark + 1, Count);
 	if (bFocused)
 	{
 		const FCityLandmark& L = City->Landmarks[Pawn.FocusedLandmark];
@@ -346,7 +326,7 @@ void ACityHUD::DrawHintBar(const ACityCamera& Pawn, bool bSpecialFocused, float 
 	}
 	LineScratch += TEXT("      ");
 	LineScratch += UiText(55, Language);
-	const float Centre = DrawBar(LineScratch, BarWidth(LineScratch));
+	const float Centre = DrawBar(BarWidth(LineScratch));
 	DrawLabel(LineScratch, Centre, B - 2.f * S, 14.f, Cream, true);
 
 	const float Done = Pawn.TourStops.Num() > 0

@@ -8,25 +8,10 @@
 #include "Velmora/VelmoraMath.h"
 
 #include <cmath>
-#include <cstdio>
 
 using namespace CityPalette;
 
 // ---- The technician's screen ------------------------------------------------
-namespace
-{
-	// Whole numbers on screen round to the nearest, halves up.
-	int32 RoundHalfUp(double Value)
-	{
-		return static_cast<int32>(std::floor(Value + 0.5));
-	}
-
-	void DrawCard(ACityHUD* Hud, float X, float Y, float W, float H)
-	{
-		Hud->DrawPanel(X, Y, W, H);
-	}
-} // namespace
-
 void ACityHUD::DrawDriveScreen(float W, float H)
 {
 	const ACityCamera* Pawn = Cast<ACityCamera>(GetOwningPawn());
@@ -73,8 +58,11 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		DrawDisc(this, FVector2D(MX, MY), 14.f * S, Orange);
 		DrawDisc(this, FVector2D(MX, MY), 5.f * S, PanelColor);
 		DrawRoundedRect(this, MX - 36.f * S, MY + 20.f * S, 72.f * S, 22.f * S, 6.f * S, PanelColor);
-		const int32 Metres = RoundHalfUp(HorizontalDist(Pawn->CarPosition, Destination) / 100.0);
-		DrawLabel(FString::Printf(TEXT("%d"), Metres) + UiText(41, Language), MX, MY + 31.f * S, 14.f, Cream, true);
+		const int32 Metres = FMath::RoundToInt(HorizontalDist(Pawn->CarPosition, Destination) / 100.0);
+		LineScratch.Reset();
+		AppendAscii(LineScratch, "%d", Metres);
+		LineScratch += UiText(41, Language);
+		DrawLabel(LineScratch, MX, MY + 31.f * S, 14.f, Cream, true);
 	}
 
 	// Call card with its time bar: 382 wide, or wider when a line needs it
@@ -102,7 +90,7 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 	const float Widest =
 		FMath::Max(FMath::Max(MeasureLabel(Call, 19.f), MeasureLabel(StreetLine, 15.f)), MeasureLabel(NearLine, 13.f));
 	const float CallW = FMath::Max(382.f * S, 32.f * S + Widest);
-	DrawCard(this, 20.f * S, 20.f * S, CallW, 122.f * S);
+	DrawPanel(20.f * S, 20.f * S, CallW, 122.f * S);
 	DrawLabel(UiText(17, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
 	DrawLabel(Call, 36.f * S, 62.f * S, 19.f, Cream, false);
 	DrawLabel(StreetLine, 36.f * S, 86.f * S, 15.f, Orange, false);
@@ -116,11 +104,14 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 
 	// Score card: points, speed and lives.
 	const float X = W - 196.f * S;
-	DrawCard(this, X, 20.f * S, 176.f * S, 84.f * S);
-	DrawLabel(FString::Printf(TEXT("%d"), Pawn->Score), X + 16.f * S, 48.f * S, 30.f, Cream, false);
+	DrawPanel(X, 20.f * S, 176.f * S, 84.f * S);
+	LineScratch.Reset();
+	AppendAscii(LineScratch, "%d", Pawn->Score);
+	DrawLabel(LineScratch, X + 16.f * S, 48.f * S, 30.f, Cream, false);
 	DrawLabel(UiText(20, Language), X + 16.f * S, 82.f * S, 13.f, GreyTeal, false);
-	DrawLabel(FString::Printf(TEXT("%d km/h"), RoundHalfUp(std::fabs(Pawn->CarSpeed) * 3.6)), X + 104.f * S, 44.f * S,
-	    13.f, GreyTeal, false);
+	LineScratch.Reset();
+	AppendAscii(LineScratch, "%d km/h", FMath::RoundToInt(std::fabs(Pawn->CarSpeed) * 3.6));
+	DrawLabel(LineScratch, X + 104.f * S, 44.f * S, 13.f, GreyTeal, false);
 	for (int32 Life = 0; Life < 3; ++Life)
 	{
 		DrawDisc(
@@ -137,7 +128,7 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		// Half a pixel of slack: W and 1440 s come from the same canvas size but
 		// are rounded differently at some sizes (1680 x 1050).
 		const float Top = W + 0.5f >= 1440.f * S ? 20.f * S : 156.f * S;
-		DrawCard(this, W / 2.f - CardW / 2.f, Top, CardW, 44.f * S);
+		DrawPanel(W / 2.f - CardW / 2.f, Top, CardW, 44.f * S);
 		DrawLabel(Pawn->DirectionText, W / 2.f, Top + 22.f * S, 18.f, Cream, true);
 	}
 
@@ -161,13 +152,13 @@ void ACityHUD::DrawDriveScreen(float W, float H)
 		// 540 wide, or wider when the keys need it (the Greek ones at the smallest scales).
 		const FString& Keys = UiText(Pawn->bSelectionShown ? 46 : 45, Language);
 		const float KeysW = FMath::Max(540.f * S, MeasureLabel(Keys, 14.f) + 24.f * S);
-		DrawCard(this, W / 2.f - KeysW / 2.f, Yb - 16.f * S, KeysW, 33.f * S);
+		DrawPanel(W / 2.f - KeysW / 2.f, Yb - 16.f * S, KeysW, 33.f * S);
 		DrawLabel(Keys, W / 2.f, Yb, 14.f, Cream, true);
 	}
 
 	DrawNameList(W, Yb - 66.f * S, Pawn->CurrentStreet);
 
-	DrawCard(this, W - 90.f * S, Yb - 15.f * S, 70.f * S, 31.f * S);
+	DrawPanel(W - 90.f * S, Yb - 15.f * S, 70.f * S, 31.f * S);
 	DrawButton(EMenuAction::BackToMenu, W - 86.f * S, Yb - 11.f * S, 62.f * S, 23.f * S, UiText(16, Language), Slate,
 	    Mint, Cream, 15.f);
 }
@@ -191,19 +182,6 @@ namespace
 	const FCityLandmark* LandmarkAt(const ACityModel* City, int32 Index)
 	{
 		return City && City->Landmarks.IsValidIndex(Index) ? &City->Landmarks[Index] : nullptr;
-	}
-
-	// Appends printf-formatted ASCII to Out without a temporary string, so the
-	// texts built every frame reuse their kept storage.
-	template <typename... ArgTypes>
-	void AppendAscii(FString& Out, const char* Format, ArgTypes... Args)
-	{
-		char Buffer[64];
-		const int Count = std::snprintf(Buffer, sizeof(Buffer), Format, Args...);
-		for (int I = 0; I < Count && I < int(sizeof(Buffer)) - 1; ++I)
-		{
-			Out += static_cast<TCHAR>(Buffer[I]);
-		}
 	}
 } // namespace
 
@@ -235,7 +213,7 @@ void ACityHUD::DrawRideScreen(float W, float H)
 		DrawLabel(UiText(bPassing ? 43 : 44, Language), 36.f * S, 38.f * S, 12.f, Mint, false);
 		DrawLabel(Primary, 36.f * S, 62.f * S, PrimarySize, Cream, false);
 		DrawLabel(Secondary, 36.f * S, 87.f * S, 15.f, GreyTeal, false);
-		static FString Number;
+		FString& Number = LineScratch;
 		Number.Reset();
 		AppendAscii(Number, "%d", K + 1);
 		const FVector2D Disc(20.f * S + CardW - 26.f * S, 38.f * S);
@@ -262,7 +240,7 @@ void ACityHUD::DrawRideScreen(float W, float H)
 	{
 		DrawPanel(W / 2.f - 312.f * S, Yb - 16.f * S, 590.f * S, 33.f * S);
 		const int32 StopCount = City ? City->RouteStops.Num() : 0;
-		static FString Bar;
+		FString& Bar = LineScratch;
 		Bar.Reset();
 		Bar += UiText(47, Language);
 		AppendAscii(Bar, "   %d / %d      ", Pawn->RideNextStop + 1, StopCount);

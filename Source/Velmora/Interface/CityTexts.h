@@ -6,6 +6,8 @@
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/String.h"
 
+#include <cstdio>
+
 // Row Id of the text table in Language (0 English, anything else Greek); "" outside the table.
 // The text is stored for the life of the program: copy it to keep or join it.
 const FString& UiText(int32 Id, uint8 Language);
@@ -23,3 +25,22 @@ FString LocalizeLabel(const FString& Text, bool bGreek);
 // The same without a copy where none is needed: returns Text itself in English,
 // the stored Greek label, or Scratch holding the replaced words.
 const FString& LocalizeLabel(const FString& Text, bool bGreek, FString& Scratch);
+
+// Plain ASCII (numbers and their letters) appended to kept storage: no
+// allocation once the string has grown to the line's length, so the texts
+// built every frame (the interface's lines, the directions) cost none.
+inline void AppendAscii(FString& Out, const char* Text)
+{
+	for (const char* C = Text; *C; ++C)
+	{
+		Out.AppendChar(static_cast<TCHAR>(*C));
+	}
+}
+// The same for printf-formatted ASCII, up to 63 characters.
+template <typename... ArgTypes>
+void AppendAscii(FString& Out, const char* Format, ArgTypes... Args)
+{
+	char Buffer[64];
+	std::snprintf(Buffer, sizeof(Buffer), Format, Args...);
+	AppendAscii(Out, Buffer);
+}
