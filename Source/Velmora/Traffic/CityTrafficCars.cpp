@@ -286,16 +286,8 @@ float FCityTraffic::JunctionLimitedSpeed(int32 I, float W, float Dt, const FPlay
 	FTrafficCar& Car = Cars[I];
 	if (Car.NextJunction != -1 && Car.DistanceToJunction > 500.f && Car.HeldJunction != Car.NextJunction)
 	{
-		bool bAdmitted = false;
-		if (Streets->SignalGroup[Car.NextJunction] != -1)
-		{
-			bAdmitted = CanEnterJunction(I, Player);
-		}
-		else if (Car.DistanceToJunction <= 1800.f)
-		{
-			bAdmitted = CanEnterJunction(I, Player);
-		}
-		if (!bAdmitted)
+		const bool bAsks = Streets->SignalGroup[Car.NextJunction] != -1 || Car.DistanceToJunction <= 1800.f;
+		if (!(bAsks && CanEnterJunction(I, Player)))
 		{
 			const float Room = Car.DistanceToJunction - 650.f;
 			W = Room > 20.f ? FMath::Min(std::sqrt(Room * 900.f), W) : 0.f;
