@@ -55,6 +55,13 @@ namespace
 			ACityModel* City = Rig.Camera->City;
 			City->Car = bCar ? (CarMesh ? CarMesh : CarMesh = NewObject<UProceduralMeshComponent>(City)) : nullptr;
 		}
+		// A model that offers every activity: a nine-point loop with a stop, streets and the car.
+		void SetEveryActivity()
+		{
+			SetLoop(9, 500.f, 1);
+			SetStreets(5);
+			SetCar(true);
+		}
 
 		const FCanvasDrawList& Draw(
 			bool bCredits, float W = 1440.f, float H = 900.f, float Scale = 1.f, uint8 Language = 0)
@@ -205,9 +212,7 @@ TEST(MenuButtons, FollowWhatTheLoadedDataAllows)
 
 	// A city that did not load offers no ride, whatever its model holds.
 	FMenuRig R;
-	R.SetLoop(9, 500.f, 1);
-	R.SetStreets(5);
-	R.SetCar(true);
+	R.SetEveryActivity();
 	R.Rig.Camera->bCityLoaded = false;
 	R.Draw(false);
 	EXPECT_EQ(R.Actions(), Three);
@@ -230,9 +235,7 @@ TEST(MenuButtons, StandInTheirPlacesOnThePanel)
 	for (const float S : {1.f, 0.68f, 2.5f})
 	{
 		FMenuRig R;
-		R.SetLoop(9, 500.f, 1);
-		R.SetStreets(5);
-		R.SetCar(true);
+		R.SetEveryActivity();
 		const float W = 1440.f * S;
 		const float H = 900.f * S;
 		R.Draw(false, W, H, S);
@@ -461,9 +464,7 @@ TEST(MenuCredits, NothingOfTheMenuReadsThroughThePanel)
 	for (const float S : {0.8f, 1.f, 2.5f})
 	{
 		FMenuRig R;
-		R.SetLoop(9, 500.f, 1);
-		R.SetStreets(5);
-		R.SetCar(true);
+		R.SetEveryActivity();
 		const float W = 1440.f * S;
 		const float H = 900.f * S;
 		UCanvas* Canvas = NewObject<UCanvas>();
